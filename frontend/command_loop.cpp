@@ -1,0 +1,59 @@
+#include "frontend/command_loop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "frontend/go.h"
+#include "frontend/position.h"
+
+char LineBuffer[LINE_CAPACITY];
+
+namespace {
+
+char* Cursor = LineBuffer;
+
+// Reads one line without its newline; a longer line keeps its first 9,999 characters and loses the
+// rest, and a carriage return before the newline is dropped. False at the end of input.
+bool ReadLine() {
+    int length = 0;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+        if (length < LINE_CAPACITY - 1) LineBuffer[length++] = static_cast<char>(c);
+    }
+    if (c == EOF && length == 0) return false;
+    if (length > 0 && LineBuffer[length - 1] == '\r') --length;
+    LineBuffer[length] = '\0';
+    Cursor             = LineBuffer;
+    return true;
+}
+
+}  // namespace
+
+char* NextWord() {
+    char* p = Cursor;
+    while (*p == ' ') ++p;
+    if (*p == '\0') {
+        Cursor = p;
+        return nullptr;
+    }
+    char* const word = p;
+    while (*p != '\0' && *p != ' ') ++p;
+    if (*p == ' ') *p++ = '\0';
+    Cursor = p;
+    return word;
+}
+
+int RunCommandLoop() {
+    for (;;) {
+        NodeCount = 0;
+        if (!ReadLine()) return 0;
+        NextWord();
+        if (std::strncmp(LineBuffer, "uci", 4) == 0) std::puts("id name Ostrel\nid author Vandrik\nuciok");
+        if (LineBuffer[0] == 'i') std::puts("readyok");
+        if (LineBuffer[0] == 'q') return 0;
+        if (LineBuffer[0] == 'p') PositionCommand();
+        if (std::strncmp(LineBuffer, "go", 2) == 0) GoCommand();
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,6 @@
+// ostrel: the engine, built for speed.
+#include "frontend/command_loop.h"
+
+int main() {
+    return RunCommandLoop();
+}

@@ -1,0 +1,10 @@
+// The node search: fail-hard alpha-beta over the move walk, which also plays a move for good.
+#pragma once
+
+#include "board/pieces.h"
+
+// Mate probes nested deeper than this are not started (see Search).
+inline constexpr int MAX_PROBE_NESTING = 64;
+
+int Search(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
+           Square execFrom, Square execTo);

@@ -1,0 +1,14 @@
+// Runs a built program as a child process with given standard input, as a GUI would.
+#pragma once
+
+#include <string>
+
+struct ProcessResult {
+    std::string out;   // everything written to standard output
+    std::string err;   // everything written to standard error
+    int status = -1;   // exit status, or 128 + signal number when killed by a signal
+};
+
+// Feeds `input` on standard input (then end of input) and waits for the program to end.
+// `stackKiB`, when non-zero, limits the child's stack as `ulimit -s` would.
+ProcessResult RunProgram(const std::string& path, const std::string& input, long stackKiB = 0);

@@ -23,7 +23,7 @@ void PlayMoveWord(const char* word) {
     if (!word[0] || !word[1] || !word[2] || !word[3]) return;
     const Square origin = (word[1] - '1') * 16 + (word[0] - 'a');
     const Square target = (word[3] - '1') * 16 + (word[2] - 'a');
-    const int mover     = origin >= 0 && IsOnBoard(origin) ? Board[origin] : 0;
+    const int mover     = (origin & ~0x77) == 0 ? Board[origin] : 0;  // on the board, whatever the word held
     const int side      = SideToMove;
 
     Search(2, -SCORE_BOUND, SCORE_BOUND, 1, LastEpSquare, LastCastleFrom, LastCastleThrough, origin, target);

@@ -18,7 +18,7 @@ int UnderPromotionValue(char letter) {
 
 // Plays one move word if the side to move has that move. The engine itself only promotes to a
 // queen, but the game may not: a knight, bishop or rook the word names replaces the queen, and
-// EvalScore loses the material difference so that it stays what a make of that piece would give.
+// the mover's gain shrinks by the material difference, as if the make step had made that piece.
 void PlayMoveWord(const char* word) {
     if (!word[0] || !word[1] || !word[2] || !word[3]) return;
     const Square origin = (word[1] - '1') * 16 + (word[0] - 'a');

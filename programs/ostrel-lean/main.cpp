@@ -1,0 +1,6 @@
+// ostrel-lean: the same engine, built small.
+#include "frontend/command_loop.h"
+
+int main() {
+    return RunCommandLoop();
+}

@@ -1,0 +1,483 @@
+// The two programs, fed the same lines, must write the same bytes and end with the same status.
+// The corpus is generated here, deterministically: random games played through the engine's own
+// move walk, cut into position and go lines and mixed with the command loop's odd lines and junk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "search/legality.h"
+#include "search/make.h"
+#include "search/search.h"
+#include "search/walk.h"
+#include "support/engine_process.h"
+
+namespace {
+
+constexpr long STACK_KIB       = 1024;  // both programs must live within `ulimit -s 1024`
+constexpr int SCRIPT_COUNT     = 400;
+constexpr int SHARD_COUNT      = 8;  // the corpus is split so that test runners can spread it
+constexpr int MAX_GAME_PLIES   = 220;
+constexpr int MAX_SCRIPT_CLOCK = 4000;  // milliseconds of one go command's own clock
+
+// splitmix64: the same numbers with every compiler and library, unlike the standard distributions.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed * 0x2545F4914F6CDD1DULL + 1) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z               = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z               = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+    bool Chance(int percent) { return Below(100) < percent; }
+    // Spread evenly over the orders of magnitude from `low` to `high`.
+    int LogUniform(int low, int high) {
+        int value = low;
+        while (value < high && Chance(55)) value = value * 2 + Below(value + 1);
+        return value < high ? value : high;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+struct Coverage {
+    int castles    = 0;
+    int enPassants = 0;
+    int promotions = 0;
+    int mates      = 0;
+    int stalemates = 0;
+};
+
+std::string SquareText(Square square) {
+    return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
+}
+
+bool IsCastling(const Move& move) {
+    return IsKing(move.mover) && (move.target - move.origin == 2 || move.origin - move.target == 2);
+}
+bool IsPromotion(const Move& move) {
+    return IsPawn(move.mover) && (RankOf(move.target) == 0 || RankOf(move.target) == 7);
+}
+bool IsEnPassant(const Move& move) {
+    return IsPawn(move.mover) && move.target == LastEpSquare && !move.victim;
+}
+
+std::vector<Move> LegalMoves(Square epSquare, Square castleFrom) {
+    std::vector<Move> moves;
+    WalkLegalMoves(epSquare, castleFrom, [&](const Move& move) {
+        moves.push_back(move);
+        return false;
+    });
+    return moves;
+}
+
+// Could the side not to move capture the king of the side to move?
+bool InCheck() {
+    SideToMove ^= SIDE_FLIP;
+    const bool attacked = WalkMoves(NO_SQUARE, NO_SQUARE, [](const Move& reply) { return IsKing(reply.victim); });
+    SideToMove ^= SIDE_FLIP;
+    return attacked;
+}
+
+// Does `move` leave the opponent without a legal reply (mate or stalemate)?
+bool EndsGame(const Move& move) {
+    const MoveEffect effect = MakeMove(move, LastEpSquare);
+    bool hasReply           = false;
+    WalkLegalMoves(effect.newEpSquare, effect.kingOrigin, [&](const Move&) { return hasReply = true; });
+    UnmakeMove(move, effect, LastEpSquare);
+    return !hasReply;
+}
+
+// Plays the move for good the way a position line does: through the search's execute mode, with a
+// named under-promotion replacing the queen.
+void Play(const Move& move, char promotionLetter) {
+    NodeCount  = 0;
+    NodeBudget = INT_MAX;
+    Search(2, -SCORE_BOUND, SCORE_BOUND, 1, LastEpSquare, LastCastleFrom, LastCastleThrough, move.origin, move.target);
+    const int value = promotionLetter == 'n'   ? KNIGHT_VALUE
+                      : promotionLetter == 'b' ? BISHOP_VALUE
+                      : promotionLetter == 'r' ? ROOK_VALUE
+                                               : 0;
+    if (IsPromotion(move) && value) Board[move.target] = (move.mover & SIDE_FLIP) | value;
+}
+
+const Move& PickFrom(const std::vector<const Move*>& moves, Random& random) {
+    return *moves[static_cast<std::size_t>(random.Below(static_cast<int>(moves.size())))];
+}
+
+// A random game from the start position as move words. The choice leans towards the moves that
+// are rare in random play (castling, en passant, promotion, captures that thin the board, and
+// moves that mate or stalemate) so that the corpus meets all of them.
+std::vector<std::string> RandomGame(Random& random, Coverage& coverage) {
+    ResetToStart();
+    std::vector<std::string> words;
+    const int length = random.Below(MAX_GAME_PLIES + 1);
+    for (int ply = 0; ply < length; ++ply) {
+        const std::vector<Move> legal = LegalMoves(LastEpSquare, LastCastleFrom);
+        if (legal.empty()) {
+            if (InCheck()) {
+                ++coverage.mates;
+            } else {
+                ++coverage.stalemates;
+            }
+            break;
+        }
+        std::vector<const Move*> ending, special, captures, pawns, all;
+        for (const Move& move : legal) {
+            all.push_back(&move);
+            if (IsCastling(move) || IsEnPassant(move) || IsPromotion(move)) special.push_back(&move);
+            if (move.victim) captures.push_back(&move);
+            if (IsPawn(move.mover)) pawns.push_back(&move);
+            if (ply > 20 && EndsGame(move)) ending.push_back(&move);
+        }
+        const Move& move = !ending.empty() && random.Chance(70)     ? PickFrom(ending, random)
+                           : !special.empty() && random.Chance(80)  ? PickFrom(special, random)
+                           : !captures.empty() && random.Chance(45) ? PickFrom(captures, random)
+                           : !pawns.empty() && random.Chance(30)    ? PickFrom(pawns, random)
+                                                                    : PickFrom(all, random);
+        coverage.castles += IsCastling(move);
+        coverage.enPassants += IsEnPassant(move);
+        std::string word = SquareText(move.origin) + SquareText(move.target);
+        char letter      = 0;
+        if (IsPromotion(move)) {
+            ++coverage.promotions;
+            static constexpr char LETTERS[] = "qqnbr";
+            if (random.Chance(50)) letter = LETTERS[random.Below(5)];
+            if (letter) word += letter;
+        }
+        Play(move, letter);
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string RandomBytes(Random& random, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        char c = static_cast<char>(random.Below(256));
+        if (c == '\n') c = '\r';
+        text += c;
+    }
+    if (!text.empty() && text[0] == 'q') text[0] = 'Q';  // keep the rest of the script alive
+    return text;
+}
+
+std::string ClockValue(Random& random) {
+    switch (random.Below(40)) {
+        case 0:
+            return "0";
+        case 1:
+            return "-" + std::to_string(random.LogUniform(1, 100000));
+        case 2:
+            return "-99999999999999999999";  // clamps to the lowest budget: no iteration at all
+        case 3:
+            return "+" + std::to_string(random.LogUniform(1, 50));
+        case 4:
+            return std::to_string(random.LogUniform(1, 50)) + "ms";
+        case 5:
+            return "abc";
+        default:
+            return std::to_string(random.LogUniform(1, MAX_SCRIPT_CLOCK));
+    }
+}
+
+std::string GoLine(Random& random) {
+    std::string line = random.Chance(90) ? "go" : random.Chance(50) ? "gone" : "goes";
+    if (random.Chance(5)) return line;  // no clock word: the last budget stays
+    const std::string white = " wtime " + ClockValue(random), black = " btime " + ClockValue(random);
+    if (random.Chance(20)) line += " ponder";
+    line += random.Chance(70) ? white + black : black + white;
+    if (random.Chance(25)) line += " winc 0 binc 0 movestogo " + std::to_string(random.Below(40));
+    if (random.Chance(3)) line += random.Chance(50) ? " wtime" : " btime";  // a clock word with no value
+    if (random.Chance(5)) line += "\r";
+    return line;
+}
+
+// A position line for the first `plies` moves of the game, in one of the shapes a GUI or a fault sends.
+std::string PositionLine(Random& random, const std::vector<std::string>& words, std::size_t plies) {
+    std::string line = random.Chance(85) ? "position startpos" : random.Chance(50) ? "position fen" : "p";
+    if (plies == 0 && random.Chance(50)) return line;
+    line += " moves";
+    for (std::size_t i = 0; i < plies; ++i) {
+        line += random.Chance(3) ? "   " : " ";
+        line += words[i];
+        if (random.Chance(1)) {
+            static const char* const SHORT_WORDS[] = {"e2", "e", "e2e", "z9z9", "a1a1", "e2e4e2", "h8h1"};
+            line += std::string(" ") + SHORT_WORDS[random.Below(7)];
+        }
+    }
+    return line;
+}
+
+const char* const ODD_LINES[] = {
+    "ucinewgame",
+    "info",
+    "info string hello",
+    "ponderhit",
+    "uci x",
+    "uci",
+    "isready",
+    "Quit",
+    " isready",
+    " quit",
+    "",
+    "stop",
+    "debug on",
+    "setoption name Hash value 16",
+    "UCI",
+    "uci\tx",
+    "\r",
+    "i",
+    "register later",
+};
+
+// One script of the corpus, made from seed `index` alone.
+std::string MakeScript(int index, Coverage& coverage) {
+    Random random(static_cast<std::uint64_t>(index));
+    const std::vector<std::string> words = RandomGame(random, coverage);
+    std::vector<std::string> lines;
+    if (random.Chance(80)) lines.push_back("uci");
+    if (random.Chance(60)) lines.push_back("isready");
+    const int cuts    = 1 + random.Below(4);
+    std::size_t plies = 0;
+    for (int cut = 0; cut < cuts; ++cut) {
+        // The last cut often takes the whole game, so that its final position (mate, stalemate) is searched.
+        const std::size_t left = words.size() - plies;
+        plies += cut == cuts - 1 && random.Chance(50)
+                     ? left
+                     : static_cast<std::size_t>(random.Below(static_cast<int>(left) + 1));
+        while (random.Chance(30)) lines.push_back(ODD_LINES[random.Below(sizeof ODD_LINES / sizeof *ODD_LINES)]);
+        if (random.Chance(10)) lines.push_back(RandomBytes(random, random.Below(80)));
+        if (random.Chance(3)) lines.push_back("position startpos moves " + RandomBytes(random, 12000));
+        if (random.Chance(3)) lines.push_back(std::string(random.LogUniform(1, 30000), random.Chance(50) ? ' ' : 'x'));
+        lines.push_back(PositionLine(random, words, plies));
+        if (random.Chance(90)) lines.push_back(GoLine(random));
+    }
+    std::string script;
+    for (const std::string& line : lines) script += line + "\n";
+    switch (random.Below(5)) {
+        case 0:
+            break;  // end of input after a newline
+        case 1:
+            script += "go wtime " + std::to_string(random.Below(20));
+            break;  // a last line with no newline
+        case 2:
+            script += "quit now\nisready\n";
+            break;
+        default:
+            script += "quit\n";
+            break;
+    }
+    return script;
+}
+
+// Where the two outputs part, for a readable failure.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "outputs part at byte " + std::to_string(at) + ": \"" + a.substr(at, 40) + "\" vs \"" + b.substr(at, 40) +
+           "\"";
+}
+
+// Runs both programs on `script` and checks that they agree; returns what they wrote.
+std::string ExpectSameRun(const std::string& script, const std::string& context) {
+    const ProcessResult fast = RunProgram(OSTREL_PATH, script, STACK_KIB);
+    const ProcessResult lean = RunProgram(OSTREL_LEAN_PATH, script, STACK_KIB);
+    SCOPED_TRACE(context);
+    // Compared as a whole; a failure shows where they part, not both outputs in full.
+    EXPECT_TRUE(fast.out == lean.out) << FirstDifference(fast.out, lean.out)
+                                      << (script.size() < 3000 ? "\nscript:\n" + script : std::string());
+    EXPECT_EQ(fast.status, 0);
+    EXPECT_EQ(lean.status, 0);
+    EXPECT_EQ(fast.err, "");
+    EXPECT_EQ(lean.err, "");
+    return lean.out;
+}
+
+// Leaves the engine state of this process as a fresh program has it, for the tests that follow.
+struct EngineStateGuard {
+    ~EngineStateGuard() {
+        ResetToStart();
+        NodeCount  = 0;
+        NodeBudget = INITIAL_NODE_BUDGET;
+        BestFrom = BestTo = 0;
+    }
+};
+
+class DifferentialCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(DifferentialCorpus, BothProgramsAgree) {
+    EngineStateGuard guard;
+    for (int index = GetParam(); index < SCRIPT_COUNT; index += SHARD_COUNT) {
+        Coverage unused;
+        ExpectSameRun(MakeScript(index, unused), "script " + std::to_string(index));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, DifferentialCorpus, testing::Range(0, SHARD_COUNT));
+
+// The corpus is only as good as what it contains: each of the rare moves and endings must occur.
+TEST(DifferentialCorpus, MeetsEveryKindOfMoveAndEnding) {
+    EngineStateGuard guard;
+    Coverage coverage;
+    std::size_t bytes = 0;
+    for (int index = 0; index < SCRIPT_COUNT; ++index) bytes += MakeScript(index, coverage).size();
+    EXPECT_GT(coverage.castles, 0);
+    EXPECT_GT(coverage.enPassants, 0);
+    EXPECT_GT(coverage.promotions, 0);
+    EXPECT_GT(coverage.mates, 0);
+    EXPECT_GT(coverage.stalemates, 0);
+    RecordProperty("castles", coverage.castles);
+    RecordProperty("enPassants", coverage.enPassants);
+    RecordProperty("promotions", coverage.promotions);
+    RecordProperty("mates", coverage.mates);
+    RecordProperty("stalemates", coverage.stalemates);
+    RecordProperty("bytes", static_cast<int>(bytes));
+}
+
+struct FixedCase {
+    const char* name;
+    std::string input;
+    std::string output;  // what both must write; a final '*' stands for any rest
+};
+
+void PrintTo(const FixedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DifferentialFixed : public testing::TestWithParam<FixedCase> {};
+
+TEST_P(DifferentialFixed, BothProgramsAgree) {
+    const FixedCase& c    = GetParam();
+    const std::string out = ExpectSameRun(c.input, c.name);
+    if (!c.output.empty() && c.output.back() == '*') {
+        EXPECT_EQ(out.substr(0, c.output.size() - 1), c.output.substr(0, c.output.size() - 1));
+    } else {
+        EXPECT_EQ(out, c.output);
+    }
+}
+
+const std::string UCI_REPLY      = "id name Ostrel\nid author Vandrik\nuciok\n";
+const std::string PROMOTION_GAME = "position startpos moves a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DifferentialFixed,
+    testing::Values(
+        FixedCase{"Transcript", "uci\nisready\nposition startpos moves e2e4 e7e5\ngo wtime 2000 btime 2000\nquit\n",
+                  UCI_REPLY + "readyok\nbestmove *"},
+        FixedCase{"UciNewGameIsSilent", "ucinewgame\nisready\n", "readyok\n"},
+        FixedCase{"InfoIsReady", "info\n", "readyok\n"},
+        FixedCase{"PonderhitSetsUpTheStart", "position startpos moves e2e4\nponderhit\ngo wtime 2 btime 2\n",
+                  "bestmove b1c3\n"},
+        FixedCase{"GoneIsAGoCommand", "position startpos\ngone wtime 2\n", "bestmove b1c3\n"},
+        FixedCase{"TwoMillisecondsFromTheStart", "position startpos\ngo wtime 2 btime 2\n", "bestmove b1c3\n"},
+        FixedCase{"OneMillisecondAfterE2e4", "position startpos moves e2e4\ngo wtime 1 btime 1\n", "bestmove b8c6\n"},
+        FixedCase{"PromotionToQueen", PROMOTION_GAME + "go wtime 2 btime 2\n", "bestmove d7c8q\n"},
+        // However much longer one of them takes over it, a minute gives the same move.
+        FixedCase{"OneMinute", "position startpos moves e2e4 e7e5 g1f3\ngo wtime 60000 btime 60000\n", "bestmove *"},
+        FixedCase{"NoIterationFinishes", "position startpos\ngo wtime -1\ngo wtime 0\n", "bestmove *"}),
+    [](const testing::TestParamInfo<FixedCase>& info) { return info.param.name; });
+
+// Peak resident memory of the program's own image in KiB, or -1: the kernel's high-water mark, read
+// once the program has written `expectedBytes` and waits for more input. (What getrusage reports for
+// a finished child would include the copy of this test process that it was forked from.)
+long PeakResidentKiB(const char* path, const std::string& input, std::size_t expectedBytes) {
+    char outPath[] = "/tmp/ostrel-rss-XXXXXX";
+    const int out  = mkstemp(outPath);
+    int toChild[2];
+    if (out < 0 || pipe(toChild) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(toChild[0], 0);
+        dup2(out, 1);
+        close(toChild[0]);
+        close(toChild[1]);
+        close(out);
+        execl(path, path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    void (*const oldHandler)(int) = signal(SIGPIPE, SIG_IGN);  // a child that died must fail the test, not end it
+    for (std::size_t written = 0; written < input.size();) {
+        const ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    long peak  = -1;
+    int status = 0;
+    bool ended = false;
+    while (child > 0 && !ended) {
+        struct stat written {};
+        fstat(out, &written);
+        if (static_cast<std::size_t>(written.st_size) >= expectedBytes) {
+            FILE* proc = std::fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r");
+            char line[256];
+            while (proc && std::fgets(line, sizeof line, proc)) std::sscanf(line, "VmHWM: %ld kB", &peak);
+            if (proc) std::fclose(proc);
+            break;
+        }
+        ended = waitpid(child, &status, WNOHANG) == child;
+        usleep(1000);
+    }
+    close(toChild[1]);  // end of input: the program exits
+    if (child > 0 && !ended) waitpid(child, &status, 0);
+    signal(SIGPIPE, oldHandler);
+    close(out);
+    std::remove(outPath);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
+}
+
+// Every kind of line, over and over: searches, replays, replies and ignored lines.
+std::string ManyLines(int count) {
+    static const char* const CYCLE[] = {
+        "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1",
+        "go wtime 1 btime 1",
+        "isready",
+        "ucinewgame",
+        "position startpos moves a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8",
+        "go wtime 2 btime 2",
+        "uci",
+        "stop",
+        "x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x",
+        "",
+    };
+    std::string input;
+    for (int i = 0; i < count; ++i) input += std::string(CYCLE[i % 10]) + "\n";
+    return input + "isready\n";  // no quit: the memory probe reads the peak before the input ends
+}
+
+TEST(DifferentialMemory, ManyLinesRunInConstantMemory) {
+    const std::string shortRun = ManyLines(10000), longRun = ManyLines(100000);
+    const std::string shortOut = ExpectSameRun(shortRun, "10,000 lines");
+    const std::string longOut  = ExpectSameRun(longRun, "100,000 lines");
+    const std::size_t common   = shortOut.size() - std::string("readyok\n").size();  // all but the last reply
+    EXPECT_TRUE(longOut.compare(0, common, shortOut, 0, common) == 0) << FirstDifference(shortOut, longOut);
+    for (const char* path : {OSTREL_PATH, OSTREL_LEAN_PATH}) {
+        SCOPED_TRACE(path);
+        const long shortPeak = PeakResidentKiB(path, shortRun, shortOut.size());
+        const long longPeak  = PeakResidentKiB(path, longRun, longOut.size());
+        ASSERT_GT(shortPeak, 0);
+        ASSERT_GT(longPeak, 0);
+        // The peak of a run wanders by some 150 KiB from run to run (how much of the C library is
+        // paged in); a leak of as little as three bytes a line would show beyond that.
+        EXPECT_LE(longPeak, shortPeak + 256)
+            << "peak KiB: " << shortPeak << " at 10,000 lines, " << longPeak << " at 100,000";
+        const std::string program = path == std::string(OSTREL_PATH) ? "ostrel" : "ostrel-lean";
+        RecordProperty(program + " peak KiB at 10000 lines", static_cast<int>(shortPeak));
+        RecordProperty(program + " peak KiB at 100000 lines", static_cast<int>(longPeak));
+    }
+}
+
+}  // namespace

@@ -480,4 +480,43 @@ TEST(DifferentialMemory, ManyLinesRunInConstantMemory) {
     }
 }
 
+// Each line that `command` writes to standard output.
+std::vector<std::string> OutputLines(const std::string& command) {
+    std::vector<std::string> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return lines;
+    std::string line;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    pclose(pipe);
+    return lines;
+}
+
+// The compact build's promise beyond its output: the C library is all it loads, and it carries no
+// symbol table.
+TEST(LeanProgram, NeedsNothingButTheCLibraryAndIsStripped) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build links its run-time into every program";
+#endif
+    std::vector<std::string> needed;
+    for (const std::string& line : OutputLines(std::string("readelf -d ") + OSTREL_LEAN_PATH)) {
+        const std::size_t open = line.find("(NEEDED)"), name = line.find('[');
+        if (open != std::string::npos && name != std::string::npos) needed.push_back(line.substr(name));
+    }
+    EXPECT_EQ(needed, std::vector<std::string>{"[libc.so.6]"});
+    bool symbolTable = false, sectionsListed = false;
+    for (const std::string& line : OutputLines(std::string("readelf -S -W ") + OSTREL_LEAN_PATH)) {
+        sectionsListed |= line.find(".text") != std::string::npos;
+        symbolTable |= line.find(".symtab") != std::string::npos;
+    }
+    EXPECT_TRUE(sectionsListed);
+    EXPECT_FALSE(symbolTable);
+}
+
 }  // namespace

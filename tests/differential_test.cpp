@@ -41,7 +41,7 @@ public:
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
     bool Chance(int percent) { return Below(100) < percent; }
-    // Spread evenly over the orders of magnitude from `low` to `high`.
+    // Mostly small, now and then up to `high`: each further doubling is taken with a chance of 55%.
     int LogUniform(int low, int high) {
         int value = low;
         while (value < high && Chance(55)) value = value * 2 + Below(value + 1);

@@ -1,11 +1,12 @@
 // The go command: clock words to node budget, the deepening's reply, and the bestmove line.
+#include "frontend/go.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <ostream>
 #include <string>
 
-#include "frontend/go.h"
 #include "search/root.h"
 #include "support/engine_process.h"
 #include "support/engine_state.h"
@@ -17,7 +18,9 @@ struct ClockCase {
     int budget;
 };
 
-void PrintTo(const ClockCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ClockValue : public testing::TestWithParam<ClockCase> {};
 
@@ -52,7 +55,9 @@ struct BudgetCase {
     int budget;  // after the command; every case starts from 700
 };
 
-void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BudgetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoBudget : public testing::TestWithParam<BudgetCase> {};
 
@@ -65,7 +70,7 @@ TEST_P(GoBudget, SetsOnlyFromTheSideToMovesClock) {
     EXPECT_EQ(written.rfind("bestmove ", 0), 0u) << written;
 }
 
-constexpr const char* START = "position startpos";
+constexpr const char* START    = "position startpos";
 constexpr const char* AFTER_E4 = "position startpos moves e2e4";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BudgetCase{"SixLettersIsNoClockWord", START, "go wtimes 1000", 700},
                     BudgetCase{"OtherSidesClockOnly", START, "go btime 1000", 700},
                     BudgetCase{"TrailingLetters", START, "go wtime 12ms", 6144},
-                    BudgetCase{"GoAlone", START, "go", 700},
-                    BudgetCase{"Infinite", START, "go infinite", 700},
+                    BudgetCase{"GoAlone", START, "go", 700}, BudgetCase{"Infinite", START, "go infinite", 700},
                     BudgetCase{"Depth", START, "go depth 3", 700},
                     BudgetCase{"Movetime", START, "go movetime 1000", 700},
                     BudgetCase{"ClockWordWithoutValue", START, "go wtime", 700},
@@ -111,7 +115,9 @@ struct RootCase {
     const char* best;  // BestFrom/BestTo afterwards
 };
 
-void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RootCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Deepening : public testing::TestWithParam<RootCase> {};
 
@@ -170,7 +176,9 @@ struct Transcript {
     std::string output;
 };
 
-void PrintTo(const Transcript& t, std::ostream* os) { *os << t.name; }
+void PrintTo(const Transcript& t, std::ostream* os) {
+    *os << t.name;
+}
 
 class GoReply : public testing::TestWithParam<Transcript> {};
 

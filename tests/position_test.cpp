@@ -24,7 +24,7 @@ EngineState StartState() {
 EngineState MadeFromStart(const std::vector<std::string>& moves) {
     ResetToStart();
     for (const std::string& text : moves) {
-        bool found = false;
+        bool found      = false;
         const Square ep = LastEpSquare;
         WalkMoves(ep, LastCastleFrom, [&](const Move& move) {
             if (MoveText(move) != text) return false;
@@ -46,7 +46,9 @@ struct PositionCase {
     std::vector<std::string> played;  // the moves that must stand on the board afterwards
 };
 
-void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PositionCommand : public testing::TestWithParam<PositionCase> {};
 
@@ -67,22 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"Startpos", "position startpos\n", {}},
         PositionCase{"OneMove", "position startpos moves e2e4\n", {"e2e4"}},
         PositionCase{"Castling", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1\n", CASTLED},
-        PositionCase{"EnPassant", "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6\n",
+        PositionCase{"EnPassant",
+                     "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6\n",
                      {"e2e4", "a7a6", "e4e5", "d7d5", "e5d6"}},
         PositionCase{"IllegalFirstMoveThenNoMoveForWhite", "position startpos moves e2e5 e7e5\n", {}},
         PositionCase{"WordAfterANonMoveIsStillPlayed", "position startpos moves e2e5 e2e4 e7e5\n", {"e2e4", "e7e5"}},
         PositionCase{"FenTextIsTakenAsMoveWords",
-                     "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4\n", {"e2e4"}},
-        PositionCase{"PositionAlone", "position\n", {}},
-        PositionCase{"Ponderhit", "ponderhit\n", {}},
+                     "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4\n",
+                     {"e2e4"}},
+        PositionCase{"PositionAlone", "position\n", {}}, PositionCase{"Ponderhit", "ponderhit\n", {}},
         PositionCase{"AnyWordStartingWithP", "pxyz startpos moves e2e4\n", {"e2e4"}},
         PositionCase{"ShortWordsHaveNoEffect", "position startpos moves e2 e2e e2e4 e7\n", {"e2e4"}},
         PositionCase{"OnlyFourCharactersCount", "position startpos moves e2e4e7e5 e7e5q\n", {"e2e4", "e7e5"}},
         PositionCase{"UpperCaseIsNoMove", "position startpos moves E2E4\n", {}},
         PositionCase{"WordsOffTheBoardAreNoMoves",
-                     "position startpos moves aAa1 a1aA zz99 \x80\x80\x80\x80 ~~~~ a0a1 i2i4 e2e4\n", {"e2e4"}},
+                     "position startpos moves aAa1 a1aA zz99 \x80\x80\x80\x80 ~~~~ a0a1 i2i4 e2e4\n",
+                     {"e2e4"}},
         PositionCase{"ManySpaces", "position   startpos    moves   e2e4   \n", {"e2e4"}},
-        PositionCase{"MoveIntoCheckIsPlayedAsProduced", "position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2\n",
+        PositionCase{"MoveIntoCheckIsPlayedAsProduced",
+                     "position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2\n",
                      {"f2f3", "e7e5", "g2g4", "d8h4", "e1f2"}},
         PositionCase{"SameLineTwiceSameState",
                      "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1\n"
@@ -116,7 +121,7 @@ TEST(PositionCommand, CastlingLeavesTheKingsSquaresForTheNextMove) {
 // The opponent's promotion: the fifth letter picks the piece, in its moved code, and EvalScore is
 // what the make step gives for that piece. Anything but "n", "b" or "r" is a queen, as the engine's
 // own promotion is.
-constexpr const char* PROMOTION_LINE = "a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8";
+constexpr const char* PROMOTION_LINE       = "a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8";
 constexpr const char* BLACK_PROMOTION_LINE = "b2b4 a7a5 h2h3 a5b4 h3h4 b4b3 h4h5 b3c2 h5h6";
 
 struct UnderPromotionCase {
@@ -127,7 +132,9 @@ struct UnderPromotionCase {
     int gain;          // the move's delta: victim, bonus change and promotion for that piece
 };
 
-void PrintTo(const UnderPromotionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnderPromotionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnderPromotion : public testing::TestWithParam<UnderPromotionCase> {};
 

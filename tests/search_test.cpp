@@ -1,5 +1,7 @@
 // The node search: its results, node counts and best move on fixed lines, the budget, execute mode,
 // and the refutation of castling out of or through check.
+#include "search/search.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "search/make.h"
-#include "search/search.h"
 #include "search/walk.h"
 #include "support/engine_state.h"
 
@@ -44,7 +45,9 @@ struct SearchCase {
     const char* best;  // "" when BestFrom/BestTo must stay untouched
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NodeSearch : public testing::TestWithParam<SearchCase> {};
 
@@ -83,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"FoolsMateUnseenAtDepth2", FOOLS_MATE, 2, 1, ALL, 4, -1, ""},
                     SearchCase{"StalemateAtDepth3", STALEMATE, 3, 1, ALL, 0, -1, ""},
                     SearchCase{"StalemateUnseenAtDepth2", STALEMATE, 2, 1, ALL, -1146, -1, ""},
+                    // b1a3 is recorded; the budget runs out with b1c3, which scores more but comes too late.
+                    SearchCase{"BudgetTestComesBeforeTheBestMove", "", 2, 0, 2, KING_CAPTURE_SCORE, 3, "b1a3"},
                     SearchCase{"BudgetZeroStillReachesOneLeaf", "", 3, 0, 0, KING_CAPTURE_SCORE, 3, ""},
                     SearchCase{"BudgetTenStopsAfterElevenNodes", "", 3, 0, 10, KING_CAPTURE_SCORE, 11, ""}),
     [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
@@ -95,7 +100,9 @@ struct ExecuteCase {
     bool played;
 };
 
-void PrintTo(const ExecuteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExecuteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExecuteMode : public testing::TestWithParam<ExecuteCase> {};
 
@@ -131,8 +138,8 @@ std::vector<std::pair<std::string, int>> ChildResults(Square origin) {
     WalkMoves(ep, LastCastleFrom, [&](const Move& move) {
         if (move.origin != origin) return false;
         const MoveEffect effect = MakeMove(move, ep);
-        const int child = Search(2, -SCORE_BOUND, SCORE_BOUND, 1, effect.newEpSquare, effect.kingOrigin,
-                                 effect.crossedSquare, NO_SQUARE, NO_SQUARE);
+        const int child         = Search(2, -SCORE_BOUND, SCORE_BOUND, 1, effect.newEpSquare, effect.kingOrigin,
+                                         effect.crossedSquare, NO_SQUARE, NO_SQUARE);
         UnmakeMove(move, effect, ep);
         results.emplace_back(MoveText(move), child);
         return false;
@@ -144,7 +151,7 @@ std::vector<std::pair<std::string, int>> ChildResults(Square origin) {
 // castling is refuted because Black reaches the crossed square f1, where the rook now stands.
 TEST(CastlingRefutation, ThroughAnAttackedSquare) {
     PlayGame(BISHOP_COVERS_F1);
-    const EngineState before = CaptureState();
+    const EngineState before                                = CaptureState();
     const std::vector<std::pair<std::string, int>> expected = {
         {"e1f1", KING_CAPTURE_SCORE}, {"e1g1", KING_CAPTURE_SCORE}, {"e1e2", KING_CAPTURE_SCORE}};
     EXPECT_EQ(ChildResults(Sq("e1")), expected);
@@ -166,7 +173,9 @@ struct PawnCheckCase {
     const char* pawnStep;  // the pawn's diagonal step onto the square the king left
 };
 
-void PrintTo(const PawnCheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PawnCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CastlingOutOfPawnCheck : public testing::TestWithParam<PawnCheckCase> {};
 

@@ -13,11 +13,11 @@ namespace {
 
 // "bestmove", a space, two squares and at most a "q", then the newline.
 bool IsWellFormed(const std::string& reply) {
-    const auto file = [&](size_t i) { return reply[i] >= 'a' && reply[i] <= 'h'; };
-    const auto rank = [&](size_t i) { return reply[i] >= '1' && reply[i] <= '8'; };
+    const auto file      = [&](size_t i) { return reply[i] >= 'a' && reply[i] <= 'h'; };
+    const auto rank      = [&](size_t i) { return reply[i] >= '1' && reply[i] <= '8'; };
     const bool promotion = reply.size() == 15 && reply[13] == 'q';
-    return (reply.size() == 14 || promotion) && reply.rfind("bestmove ", 0) == 0 && file(9) && rank(10) &&
-           file(11) && rank(12) && reply.back() == '\n';
+    return (reply.size() == 14 || promotion) && reply.rfind("bestmove ", 0) == 0 && file(9) && rank(10) && file(11) &&
+           rank(12) && reply.back() == '\n';
 }
 
 TEST(SelfPlay, HundredTwentyPliesWithSmallClocks) {
@@ -30,7 +30,7 @@ TEST(SelfPlay, HundredTwentyPliesWithSmallClocks) {
         // The position command played every earlier reply: the side to move alternates.
         ASSERT_EQ(SideToMove, ply % 2 ? BLACK : WHITE) << "ply " << ply << ":" << moves;
         ASSERT_TRUE(IsWellFormed(reply)) << "ply " << ply << ": " << reply;
-        const std::string move = reply.substr(9, reply.size() - 10);
+        const std::string move               = reply.substr(9, reply.size() - 10);
         const std::vector<std::string> legal = LegalMoves(LastEpSquare, LastCastleFrom);
         ASSERT_NE(std::find(legal.begin(), legal.end(), move.substr(0, 4)), legal.end())
             << "ply " << ply << ": " << move << " is not a legal move after" << moves;

@@ -1,5 +1,7 @@
 // The move walk with make and unmake: the order moves come in, the special moves' effects and
 // deltas, and make/unmake leaving everything as it was.
+#include "search/walk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 #include "search/legality.h"
 #include "search/make.h"
-#include "search/walk.h"
 #include "support/engine_state.h"
 
 namespace {
@@ -55,7 +56,9 @@ struct WalkCase {
     Moves expected;
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WalkOrder : public testing::TestWithParam<WalkCase> {};
 
@@ -69,21 +72,25 @@ TEST_P(WalkOrder, ProducesExactlyTheseMovesInThisOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Games, WalkOrder,
     testing::Values(
-        WalkCase{"StartPosition", "", "",
-                 {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4",
-                  "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"}},
-        WalkCase{"BlackAfterE4", "e2e4", "",
-                 {"a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6", "d7d5", "e7e6", "e7e5", "f7f6", "f7f5",
-                  "g7g6", "g7g5", "h7h6", "h7h5", "b8c6", "b8a6", "g8h6", "g8f6"}},
+        WalkCase{
+            "StartPosition", "", "", {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4",
+                                      "d2d3", "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"}},
+        WalkCase{"BlackAfterE4", "e2e4", "", {"a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6",
+                                              "d7d5", "e7e6", "e7e5", "f7f6", "f7f5", "g7g6", "g7g5",
+                                              "h7h6", "h7h5", "b8c6", "b8a6", "g8h6", "g8f6"}},
         WalkCase{"EnPassantComesLast", "e2e4 d7d5 e4d5 e7e5", "d5", {"d5d6", "d5e6"}},
         WalkCase{"NoEnPassantAMoveLater", "e2e4 d7d5 e4d5 e7e5 g1f3 a7a6", "d5", {"d5d6"}},
         WalkCase{"KingsideCastlingAfterTheFirstStep", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6", "e1", {"e1f1", "e1g1", "e1e2"}},
-        WalkCase{"QueensideCastlingAfterTheFirstStep", "d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7", "e1", {"e1d1", "e1c1"}},
-        WalkCase{"NoQueensideCastlingWithAPieceOnB1", "d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7 c3b1 c6b8", "e1", {"e1d1"}},
+        WalkCase{
+            "QueensideCastlingAfterTheFirstStep", "d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7", "e1", {"e1d1", "e1c1"}},
+        WalkCase{
+            "NoQueensideCastlingWithAPieceOnB1", "d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7 c3b1 c6b8", "e1", {"e1d1"}},
         WalkCase{"BlackCastlesKingside", "e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 d2d3", "e8", {"e8f8", "e8g8", "e8e7"}},
-        WalkCase{"NoCastlingForAKingThatMoved", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1e2 a7a6 e2e1 a6a5", "e1",
-                 {"e1f1", "e1e2"}},
-        WalkCase{"NoCastlingWithARookThatMoved", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 h1g1 a7a6 g1h1 a6a5", "e1",
+        WalkCase{
+            "NoCastlingForAKingThatMoved", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1e2 a7a6 e2e1 a6a5", "e1", {"e1f1", "e1e2"}},
+        WalkCase{"NoCastlingWithARookThatMoved",
+                 "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 h1g1 a7a6 g1h1 a6a5",
+                 "e1",
                  {"e1f1", "e1e2"}},
         WalkCase{"NoCastlingPastAnOwnPiece", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 c4f1 f6g8", "e1", {"e1e2"}},
         WalkCase{"PawnBlockedTwoAheadSingleStepOnly", "d2d4 e7e5 d4d5 e5e4", "e2", {"e2e3"}},
@@ -107,6 +114,24 @@ TEST(WalkOrder, NoCastlingAfterACaptureNextToTheKing) {
     EXPECT_EQ(ProducedMoves(NO_SQUARE, NO_SQUARE, Sq("e1")), (Moves{"e1f1", "e1d1", "e1c1", "e1e2", "e1d2", "e1f2"}));
 }
 
+// Every ray of a slider in the table's order, nearest square first, up to the edge or a capture.
+TEST(WalkOrder, RaysOfAQueenInTheirOrder) {
+    SetUpPosition(
+        "........"
+        "......p."
+        ".......k"
+        "........"
+        "...Q...."
+        "........"
+        ".......K"
+        "........",
+        WHITE);
+    EXPECT_EQ(ProducedMoves(NO_SQUARE, NO_SQUARE, Sq("d4")),
+              (Moves{"d4e4", "d4f4", "d4g4", "d4h4", "d4c4", "d4b4", "d4a4", "d4d5", "d4d6",
+                     "d4d7", "d4d8", "d4d3", "d4d2", "d4d1", "d4c5", "d4b6", "d4a7", "d4e3",
+                     "d4f2", "d4g1", "d4e5", "d4f6", "d4g7", "d4c3", "d4b2", "d4a1"}));
+}
+
 struct MakeCase {
     const char* name;
     const char* game;
@@ -118,7 +143,9 @@ struct MakeCase {
     int crossedSquare;
 };
 
-void PrintTo(const MakeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MakeUnmake : public testing::TestWithParam<MakeCase> {};
 
@@ -152,19 +179,50 @@ INSTANTIATE_TEST_SUITE_P(
         MakeCase{"KnightKeepsNoUnmoved", "", "g1f3", 3, {{"f3", 0x47}, {"g1", 0}}, NONE, NONE, NONE},
         MakeCase{"BlackDoubleStep", "e2e4", "d7d5", 2, {{"d5", 0x22}}, Sq("d6"), NONE, NONE},
         MakeCase{"PawnCapture", "e2e4 d7d5", "e4d5", 100, {{"d5", 0x42}, {"e4", 0}}, NONE, NONE, NONE},
-        MakeCase{"EnPassantRemovesThePawn", "e2e4 d7d5 e4d5 e7e5", "d5e6", 99,
-                 {{"e6", 0x42}, {"e5", 0}, {"d5", 0}}, NONE, NONE, NONE},
-        MakeCase{"BlackEnPassant", "a2a3 e7e5 a3a4 e5e4 d2d4", "e4d3", 99,
-                 {{"d3", 0x22}, {"d4", 0}, {"e4", 0}}, NONE, NONE, NONE},
-        MakeCase{"KingsideCastlingMovesTheRookUnchanged", "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6", "e1g1", -2,
-                 {{"g1", 0x44}, {"f1", 0xcd}, {"e1", 0}, {"h1", 0}}, NONE, Sq("e1"), Sq("f1")},
-        MakeCase{"QueensideCastling", "d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7", "e1c1", -1,
-                 {{"c1", 0x44}, {"d1", 0xcd}, {"e1", 0}, {"a1", 0}, {"b1", 0}}, NONE, Sq("e1"), Sq("d1")},
-        MakeCase{"BlackCastling", "e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 d2d3", "e8g8", -2,
-                 {{"g8", 0x24}, {"f8", 0xad}, {"e8", 0}, {"h8", 0}}, NONE, Sq("e8"), Sq("f8")},
-        MakeCase{"RookMoveHasNoBonus", "h2h4 a7a6", "h1h3", 0, {{"h3", 0x4d}}, NONE, NONE, NONE},
-        MakeCase{"QueenCaptureCountsMaterialOnly", "e2e3 f7f6 d1h5 a7a6", "h5h7", 100, {{"h7", 0x59}}, NONE, NONE,
+        MakeCase{"EnPassantRemovesThePawn",
+                 "e2e4 d7d5 e4d5 e7e5",
+                 "d5e6",
+                 99,
+                 {{"e6", 0x42}, {"e5", 0}, {"d5", 0}},
+                 NONE,
+                 NONE,
                  NONE},
+        MakeCase{"BlackEnPassant",
+                 "a2a3 e7e5 a3a4 e5e4 d2d4",
+                 "e4d3",
+                 99,
+                 {{"d3", 0x22}, {"d4", 0}, {"e4", 0}},
+                 NONE,
+                 NONE,
+                 NONE},
+        MakeCase{"KingsideCastlingMovesTheRookUnchanged",
+                 "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6",
+                 "e1g1",
+                 -2,
+                 {{"g1", 0x44}, {"f1", 0xcd}, {"e1", 0}, {"h1", 0}},
+                 NONE,
+                 Sq("e1"),
+                 Sq("f1")},
+        MakeCase{"QueensideCastling",
+                 "d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7",
+                 "e1c1",
+                 -1,
+                 {{"c1", 0x44}, {"d1", 0xcd}, {"e1", 0}, {"a1", 0}, {"b1", 0}},
+                 NONE,
+                 Sq("e1"),
+                 Sq("d1")},
+        MakeCase{"BlackCastling",
+                 "e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 d2d3",
+                 "e8g8",
+                 -2,
+                 {{"g8", 0x24}, {"f8", 0xad}, {"e8", 0}, {"h8", 0}},
+                 NONE,
+                 Sq("e8"),
+                 Sq("f8")},
+        MakeCase{"BishopCountsBonus", "e2e4 a7a6", "f1c4", 3, {{"c4", 0x48}, {"f1", 0}}, NONE, NONE, NONE},
+        MakeCase{"RookMoveHasNoBonus", "h2h4 a7a6", "h1h3", 0, {{"h3", 0x4d}}, NONE, NONE, NONE},
+        MakeCase{
+            "QueenCaptureCountsMaterialOnly", "e2e3 f7f6 d1h5 a7a6", "h5h7", 100, {{"h7", 0x59}}, NONE, NONE, NONE},
         MakeCase{"KingStepCountsBonus", "e2e4 a7a6", "e1e2", 1, {{"e2", 0x44}}, NONE, NONE, NONE}),
     [](const testing::TestParamInfo<MakeCase>& info) { return info.param.name; });
 
@@ -178,7 +236,9 @@ struct PromotionCase {
     int code;  // what stands on the target after the make
 };
 
-void PrintTo(const PromotionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PromotionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Promotion : public testing::TestWithParam<PromotionCase> {};
 

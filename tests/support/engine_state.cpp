@@ -49,19 +49,33 @@ void SetUpPosition(std::string_view picture, int sideToMove) {
     if (cells.size() != 64) throw std::invalid_argument("a picture needs 64 cells");
     for (int row = 0; row < 8; ++row) {
         for (int file = 0; file < 8; ++file) {
-            const char c         = cells[static_cast<size_t>(row * 8 + file)];
-            const Square square  = (7 - row) * 16 + file;
-            const bool white     = c >= 'A' && c <= 'Z';
-            int value            = 0;
+            const char c        = cells[static_cast<size_t>(row * 8 + file)];
+            const Square square = (7 - row) * 16 + file;
+            const bool white    = c >= 'A' && c <= 'Z';
+            int value           = 0;
             switch (c | 0x20) {
-                case 'p': value = PAWN_VALUE; break;
-                case 'n': value = KNIGHT_VALUE; break;
-                case 'b': value = BISHOP_VALUE; break;
-                case 'r': value = ROOK_VALUE; break;
-                case 'q': value = QUEEN_VALUE; break;
-                case 'k': value = KING_VALUE; break;
-                case '.': break;
-                default: throw std::invalid_argument(std::string("not a piece: ") + c);
+                case 'p':
+                    value = PAWN_VALUE;
+                    break;
+                case 'n':
+                    value = KNIGHT_VALUE;
+                    break;
+                case 'b':
+                    value = BISHOP_VALUE;
+                    break;
+                case 'r':
+                    value = ROOK_VALUE;
+                    break;
+                case 'q':
+                    value = QUEEN_VALUE;
+                    break;
+                case 'k':
+                    value = KING_VALUE;
+                    break;
+                case '.':
+                    break;
+                default:
+                    throw std::invalid_argument(std::string("not a piece: ") + c);
             }
             int piece = value ? (white ? WHITE : BLACK) | value : 0;
             if (piece && (Board[square] & MOVED_MASK) == piece) piece |= UNMOVED;
@@ -72,9 +86,9 @@ void SetUpPosition(std::string_view picture, int sideToMove) {
 }
 
 std::string RunLines(const std::string& input) {
-    std::FILE* in = std::tmpfile();
-    char* text    = nullptr;
-    size_t size   = 0;
+    std::FILE* in  = std::tmpfile();
+    char* text     = nullptr;
+    size_t size    = 0;
     std::FILE* out = open_memstream(&text, &size);
     if (!in || !out) throw std::runtime_error("cannot redirect the command loop");
     std::fputs(input.c_str(), in);

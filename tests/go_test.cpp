@@ -190,8 +190,9 @@ TEST_P(GoReply, AnswersExactly) {
     EXPECT_EQ(run.status, 0);
 }
 
-const std::string FOOLS_MATE = "position startpos moves f2f3 e7e5 g2g4 d8h4\n";
-const std::string PROMOTION  = "position startpos moves a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8\n";
+const std::string FOOLS_MATE                    = "position startpos moves f2f3 e7e5 g2g4 d8h4\n";
+const std::string FOOLS_MATE_THEN_KING_STEPS_IN = "position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2\n";
+const std::string PROMOTION                     = "position startpos moves a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8\n";
 
 std::string Replies(const std::string& move, int count) {
     std::string text;
@@ -231,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"ZeroClockInCheckSkipsIllegalMoves", "position startpos moves e2e4 f7f5 d1h5\ngo btime 0\n",
                    "bestmove g7g6\n"},
         Transcript{"ZeroClockMatedFirstProducedMove", FOOLS_MATE + "go wtime 0\n", "bestmove b1a3\n"},
+        // Every iteration meets the capture of the king, so none finishes, whatever the clock.
+        Transcript{"KingCapturableFirstLegalMove", FOOLS_MATE_THEN_KING_STEPS_IN + "go btime 5\n", "bestmove h4g4\n"},
         Transcript{"RookToTheFirstRankHasNoLetter", "position startpos moves b1c3 a7a6\ngo wtime 0\n",
                    "bestmove a1b1\n"},
         Transcript{"GoBeforeAnyPosition", "go\nisready\n", "bestmove a1a1\nreadyok\n"},

@@ -41,7 +41,7 @@ void ResetEngine() {
 }
 
 void SetUpPosition(std::string_view picture, int sideToMove) {
-    ResetToStart();
+    ResetEngine();
     std::string cells;
     for (const char c : picture) {
         if (c != ' ' && c != '\n') cells += c;

@@ -35,7 +35,7 @@ void ResetEngine();
 // Sets up a position from eight rows of eight characters, rank 8 first: "PNBRQK" white, "pnbrqk"
 // black, "." empty; spaces and newlines are ignored. A piece standing on its start square as in the
 // start position keeps UNMOVED, every other piece has its moved code. Bonus cells as after a reset,
-// EvalScore 0, no Last squares.
+// EvalScore 0, no Last squares, and the counters as ResetEngine leaves them.
 void SetUpPosition(std::string_view picture, int sideToMove);
 
 // Runs command lines through the engine's command loop inside this process (standard input and

@@ -20,13 +20,16 @@ bool IsWellFormed(const std::string& reply) {
            rank(12) && reply.back() == '\n';
 }
 
-TEST(SelfPlay, HundredTwentyPliesWithSmallClocks) {
+TEST(SelfPlay, HundredFortyPliesWithSmallClocks) {
     ResetEngine();
     std::string moves, transcript, replies;
-    for (int ply = 0; ply < 120; ++ply) {
+    for (int ply = 0; ply < 140; ++ply) {
         const std::string position = "position startpos moves" + moves + "\n";
-        const std::string go       = ply % 3 ? "go wtime 5 btime 5\n" : "go btime 4 wtime 4 winc 10 binc 10\n";
-        const std::string reply    = RunLines(position + go);
+        // Clocks of a few milliseconds that change from move to move, so that the game does not
+        // settle into a repetition early; the increments change nothing.
+        const std::string go = "go wtime " + std::to_string(1 + ply * 7 % 11) + " btime " +
+                               std::to_string(1 + ply * 5 % 9) + (ply % 4 ? "" : " winc 10 binc 10") + "\n";
+        const std::string reply = RunLines(position + go);
         // The position command played every earlier reply: the side to move alternates.
         ASSERT_EQ(SideToMove, ply % 2 ? BLACK : WHITE) << "ply " << ply << ":" << moves;
         ASSERT_TRUE(IsWellFormed(reply)) << "ply " << ply << ": " << reply;
@@ -34,6 +37,8 @@ TEST(SelfPlay, HundredTwentyPliesWithSmallClocks) {
         const std::vector<std::string> legal = LegalMoves(LastEpSquare, LastCastleFrom);
         ASSERT_NE(std::find(legal.begin(), legal.end(), move.substr(0, 4)), legal.end())
             << "ply " << ply << ": " << move << " is not a legal move after" << moves;
+        const bool pawnToLastRank = IsPawn(Board[Sq(move.substr(0, 2))]) && (move[3] == '1' || move[3] == '8');
+        EXPECT_EQ(move.size() == 5, pawnToLastRank) << "ply " << ply << ": " << move;
         moves += " " + move;
         transcript += position + go;
         replies += reply;

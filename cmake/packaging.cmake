@@ -13,10 +13,10 @@ set(CPACK_PACKAGE_NAME ostrel)
 set(CPACK_PACKAGE_VENDOR Vandrik)
 set(CPACK_PACKAGE_CONTACT Vandrik)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compact UCI chess engine")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Ostrel plays chess through the UCI protocol, as a console program for chess GUIs and match runners.\n"
-    "It follows the game from the start position, turns its clock into a node budget and\n"
-    "searches by iterative-deepening alpha-beta on a 0x88 board.")
+set(CPACK_PACKAGE_DESCRIPTION "Ostrel plays chess through the UCI protocol, as a console program for\n\
+chess GUIs and match runners. It follows the game from the start position,\n\
+turns its clock into a node budget and searches by iterative-deepening\n\
+alpha-beta on a 0x88 board.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

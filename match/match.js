@@ -156,14 +156,6 @@ class Match {
         this.stats.shareMax = Math.max(this.stats.shareMax, share);
         this.stats.elapsedSum += elapsedMs;
       }
-      const twin = this.twins.get(engine);
-      if (twin) {
-        const answer = await twin.think(positionLine, goLine, 600000);
-        this.stats.twinChecks++;
-        if (answer.move !== move) {
-          throw new EngineFailure(`${engine.label} played ${move} but ${twin.label} answered ${answer.move} to\n  ${positionLine}\n  ${goLine}`);
-        }
-      }
       if (elapsedMs > remaining) {
         if (engine.strict) this.stats.timeLosses++;
         outcome = { result: side === 'w' ? '0-1' : '1-0', termination: `time forfeit: ${engine.label} used ${elapsedMs.toFixed(1)} ms of ${remaining.toFixed(1)} ms` };
@@ -176,6 +168,14 @@ class Match {
       if (!legal) {
         if (engine.strict) this.stats.illegal++;
         throw new EngineFailure(`${engine.label} played ${move}, which is illegal, in\n  ${positionLine}\n  (${chess.fen()})`);
+      }
+      const twin = this.twins.get(engine);
+      if (twin) {
+        const answer = await twin.think(positionLine, goLine, 600000);
+        this.stats.twinChecks++;
+        if (answer.move !== move) {
+          throw new EngineFailure(`${engine.label} played ${move} but ${twin.label} answered ${answer.move} to\n  ${positionLine}\n  ${goLine}`);
+        }
       }
       chess.move(legal);
       moves.push(move);

@@ -19,6 +19,7 @@ turns its clock into a node budget and searches by iterative-deepening\n\
 alpha-beta on a 0x88 board.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(OSTREL_DPKG_SHLIBDEPS dpkg-shlibdeps)

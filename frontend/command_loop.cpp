@@ -30,6 +30,16 @@ bool ReadLine() {
 
 }  // namespace
 
+void LoadLine(const char* text) {
+    int length = 0;
+    while (text[length] != '\0' && length < LINE_CAPACITY - 1) {
+        LineBuffer[length] = text[length];
+        ++length;
+    }
+    LineBuffer[length] = '\0';
+    Cursor             = LineBuffer;
+}
+
 char* NextWord() {
     char* p = Cursor;
     while (*p == ' ') ++p;

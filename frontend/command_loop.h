@@ -5,6 +5,10 @@ inline constexpr int LINE_CAPACITY = 10000;  // 9,999 characters and the termina
 
 extern char LineBuffer[LINE_CAPACITY];
 
+// Makes `text` the current line, as if it had been read, so that a tool can run a command on it.
+// Keeps the first 9,999 characters, as reading does.
+void LoadLine(const char* text);
+
 // The next space-separated word of the current line, or nullptr once the line is used up.
 char* NextWord();
 

@@ -1,0 +1,24 @@
+// ostrel-bench: searches the bench suite and reports nodes, best moves and speed.
+// The node total and the best moves must not change unless the search itself changes;
+// the time and the speed are the only figures that may.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+#include "bench/suite.h"
+
+int main() {
+    std::int64_t totalNodes = 0;
+    const auto start        = std::chrono::steady_clock::now();
+    std::printf("%-22s %12s  %s\n", "position", "nodes", "bestmove");
+    for (const BenchPosition& position : BenchSuite) {
+        const BenchResult result = RunBenchPosition(position, position.budget);
+        totalNodes += result.nodes;
+        std::printf("%-22s %12lld  %s\n", position.name, static_cast<long long>(result.nodes), result.move);
+    }
+    const auto stop      = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(stop - start).count();
+    std::printf("total nodes %lld, time %.3f s, %.1f M nodes/s\n", static_cast<long long>(totalNodes), seconds,
+                seconds > 0 ? static_cast<double>(totalNodes) / seconds / 1e6 : 0.0);
+    return 0;
+}

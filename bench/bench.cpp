@@ -4,15 +4,19 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench/suite.h"
 
-int main() {
+// An optional argument divides every budget, for slow runs such as under an instruction counter.
+int main(int argc, char** argv) {
+    const int divisor = argc > 1 ? std::atoi(argv[1]) : 1;
+    if (divisor < 1) return 1;
     std::int64_t totalNodes = 0;
     const auto start        = std::chrono::steady_clock::now();
     std::printf("%-22s %12s  %s\n", "position", "nodes", "bestmove");
     for (const BenchPosition& position : BenchSuite) {
-        const BenchResult result = RunBenchPosition(position, position.budget);
+        const BenchResult result = RunBenchPosition(position, position.budget / divisor);
         totalNodes += result.nodes;
         std::printf("%-22s %12lld  %s\n", position.name, static_cast<long long>(result.nodes), result.move);
     }

@@ -1,12 +1,15 @@
 #include "search/search.h"
 
 #include "board/board.h"
+#include "search/fast_search.h"
 #include "search/make.h"
 #include "search/walk.h"
 
 namespace {
 
 int ProbeNesting = 0;
+
+}  // namespace
 
 // Asks whether the side to move's king could be captured, by letting the opponent move from here.
 // A probe can start probes of its own, and where neither side can move they would never end; past
@@ -23,8 +26,6 @@ bool KingIsAttacked() {
     return probe == KING_CAPTURE_SCORE;
 }
 
-}  // namespace
-
 // Scores the position for the side to move, `depth` - 1 plies deep. A move that can capture the king
 // or reach the squares a castling king left or crossed refutes the move before it, one ply late.
 // With execFrom/execTo naming a produced move, that move is made and left on the board.
@@ -32,6 +33,11 @@ bool KingIsAttacked() {
 // scores ply - MATE_SCORE and a stalemated one 0.
 int Search(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
            Square execFrom, Square execTo) {
+#ifndef OSTREL_LEAN
+    // The same search, specialised for speed (see fast_search.h); execute mode stays here.
+    if (depth >= 2 && execFrom == NO_SQUARE)
+        return FastSearch(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough);
+#endif
     ++NodeCount;
     if (depth == 1) return EvalScore;
 

@@ -8,3 +8,7 @@ inline constexpr int MAX_PROBE_NESTING = 64;
 
 int Search(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
            Square execFrom, Square execTo);
+
+// The mate probe of a node without a legal move: can the opponent, moving from here, capture the
+// side to move's king? Counts its nodes like any search.
+bool KingIsAttacked();

@@ -1,0 +1,41 @@
+// The fast search against the plain one: both trace programs run the same random searches and
+// must print the same numbers, line for line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "support/engine_process.h"
+
+namespace {
+
+std::string FirstDifference(const std::string& fast, const std::string& plain) {
+    std::istringstream a(fast), b(plain);
+    std::string lineA, lineB, previous;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreB = static_cast<bool>(std::getline(b, lineB));
+        if (!moreA && !moreB) return "";
+        if (lineA != lineB || moreA != moreB) {
+            return "line " + std::to_string(line) + " after \"" + previous + "\"\n fast:  " + lineA +
+                   "\n plain: " + lineB;
+        }
+        previous = lineA;
+    }
+}
+
+class FastSearch : public testing::TestWithParam<int> {};
+
+TEST_P(FastSearch, CountsAndScoresLikeThePlainSearch) {
+    const std::string input   = std::to_string(GetParam()) + " 150\n";
+    const ProcessResult fast  = RunProgram(TRACE_FAST_PATH, input);
+    const ProcessResult plain = RunProgram(TRACE_PLAIN_PATH, input);
+    ASSERT_EQ(fast.status, 0);
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_FALSE(plain.out.empty());
+    EXPECT_EQ(FirstDifference(fast.out, plain.out), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FastSearch, testing::Range(1, 9));
+
+}  // namespace

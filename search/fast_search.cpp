@@ -3,7 +3,9 @@
 #include "search/fast_search.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <type_traits>
 
 #include "board/board.h"
 #include "search/make.h"
@@ -44,8 +46,8 @@ inline void Resync(Square square, int side, SquareSet& own, SquareSet& other) {
 // a black pawn's steps come negated, so the walk needs no colour test.
 struct Directions {
     SquareSet firstTargets;  // the first square of every listed step
-    int count;
-    int step[8];
+    std::int8_t count;
+    std::int8_t step[8];
 };
 
 constexpr int BLACK_PAWN_KIND = 8;  // kinds 0..7 are the piece types, as their walks differ only there
@@ -67,7 +69,7 @@ constexpr DirectionTable MakeDirectionTable() {
             while (step != 0) {
                 if (kind == BLACK_PAWN_KIND) step = -step;
                 if (IsOnBoard(origin + step)) {
-                    directions.step[directions.count++] = step;
+                    directions.step[directions.count++] = static_cast<std::int8_t>(step);
                     directions.firstTargets |= Bit(origin + step);
                 }
                 if (step > 0 && type != PAWN_TYPE) {
@@ -83,11 +85,23 @@ constexpr DirectionTable MakeDirectionTable() {
 
 constexpr DirectionTable DIRECTIONS = MakeDirectionTable();
 
-// WalkPieceMoves for a piece whose type and SLIDER bit are known at compile time, on the steps of
-// DIRECTIONS. The body is WalkPieceMoves' ray walk with those two known.
-template <int Type, bool Slider, class Visit>
-[[gnu::always_inline]] inline bool WalkPiece(const Directions& directions, Square origin, PieceCode mover, int side,
-                                             Square epSquare, Square castleFrom, Visit&& visit) {
+// WalkPieceMoves for a piece whose ValueCode (and so its type and SLIDER bit) is known at compile
+// time, on the steps of DIRECTIONS. The body is WalkPieceMoves' ray walk with those known; `visit`
+// also receives the ValueCode, as a type. A piece none of whose first squares is free of pieces
+// of its own side (`own`) produces nothing and is passed over at once.
+template <int Value>
+using ValueTag = std::integral_constant<int, Value>;
+
+template <int Value, class Visit>
+[[gnu::always_inline]] inline bool WalkPiece(int bit, SquareSet own, PieceCode mover, int side, Square epSquare,
+                                             Square castleFrom, Visit&& visit) {
+    constexpr int Type    = Value & TYPE_MASK;
+    constexpr bool Slider = (Value & SLIDER) != 0;
+    const Square origin   = SquareOfBit(bit);
+    const int originBonus = Board[origin + BONUS_OFFSET];
+    // A black pawn's code has ValueCode 2 alone, and goes to WalkPawn.
+    const Directions& directions = DIRECTIONS.of[Type][bit];
+    if (Type != PAWN_TYPE && (directions.firstTargets & ~own) == 0) return false;
     for (int d = 0; d < directions.count; ++d) {
         const int step = directions.step[d];
         Square target  = origin + step;
@@ -108,7 +122,7 @@ template <int Type, bool Slider, class Visit>
                     if (!(mover & UNMOVED) || victim || !(Board[corner] & UNMOVED) || Board[target - 1]) break;
                 }
             }
-            if (visit(Move{origin, target, step, mover, victim})) return true;
+            if (visit(Move{origin, target, step, mover, victim}, ValueTag<Value>{}, originBonus)) return true;
             const bool goesOn = (Type == PAWN_TYPE && distance == 16 && (mover & UNMOVED)) ||
                                 (Type == KING_TYPE && distance == 1 && !victim) || (Slider && !victim);
             if (!goesOn) break;
@@ -119,122 +133,202 @@ template <int Type, bool Slider, class Visit>
     return false;
 }
 
-// WalkMoves over the squares of `pieces` only. With Live, the set is read again after each piece,
-// as the walk reads the board again at each square. A piece none of whose first squares is free
-// of its own side's pieces produces nothing and is passed over (pawns excepted: their first
-// squares depend on more than that).
-template <bool Live, class Visit>
+// The same for a pawn (a pawn's code without SLIDER), written out: the capture toward the a-file
+// (a black pawn's toward the h-file), the step ahead and the double step, the other capture.
+template <bool Black, class Visit>
+[[gnu::always_inline]] inline bool WalkPawn(Square origin, PieceCode mover, int side, Square epSquare,
+                                            Square castleFrom, Visit&& visit) {
+    constexpr int Up      = Black ? -1 : 1;
+    const int originBonus = Board[origin + BONUS_OFFSET];
+    const auto capture    = [&](int step) __attribute__((always_inline)) {
+           const Square target = origin + step;
+           if (!IsOnBoard(target)) return false;
+        const PieceCode victim = Board[target];
+           if ((victim & side) || (!victim && target != epSquare && target != castleFrom)) return false;
+        return visit(Move{origin, target, step, mover, victim}, ValueTag<PAWN_VALUE>{}, originBonus);
+    };
+    if (capture(15 * Up)) return true;
+    const Square ahead = origin + 16 * Up;
+    if (IsOnBoard(ahead) && !Board[ahead]) {
+        if (visit(Move{origin, ahead, 16 * Up, mover, 0}, ValueTag<PAWN_VALUE>{}, originBonus)) return true;
+        const Square twoAhead = ahead + 16 * Up;
+        if ((mover & UNMOVED) && IsOnBoard(twoAhead) && !Board[twoAhead]) {
+            if (visit(Move{origin, twoAhead, 16 * Up, mover, 0}, ValueTag<PAWN_VALUE>{}, originBonus)) return true;
+        }
+    }
+    return capture(17 * Up);
+}
+
+// WalkMoves over the squares of `pieces` only, read again after each piece, as the walk reads the
+// board again at each square.
+template <class Visit>
 [[gnu::always_inline]] inline bool WalkPieces(const SquareSet& pieces, int side, Square epSquare, Square castleFrom,
                                               Visit&& visit) {
     for (SquareSet rest = pieces; rest;) {
         const int bit         = std::countr_zero(rest);
-        rest                  = Live ? pieces & (~SquareSet{0} << bit << 1) : rest & (rest - 1);
+        rest                  = pieces & (~SquareSet{0} << bit << 1);
         const Square origin   = SquareOfBit(bit);
         const PieceCode mover = Board[origin];
         if ((mover & side) == 0) continue;
-        const int kind = (mover & MOVED_MASK) == (BLACK | PAWN_VALUE) ? BLACK_PAWN_KIND : mover & TYPE_MASK;
-        const Directions& directions = DIRECTIONS.of[kind][bit];
-        if (!IsPawn(mover) && (directions.firstTargets & ~pieces) == 0) continue;
         bool stopped = false;
-#define OSTREL_WALK(TYPE, SLIDER_BIT)                                                                        \
-    case TYPE | (SLIDER_BIT ? SLIDER : 0):                                                                       \
-        stopped = WalkPiece<TYPE, SLIDER_BIT>(directions, origin, mover, side, epSquare, castleFrom, visit); \
+        switch (mover & VALUE_MASK) {
+            case PAWN_VALUE:
+                stopped = (mover & MOVED_MASK) == (BLACK | PAWN_VALUE)
+                              ? WalkPawn<true>(origin, mover, side, epSquare, castleFrom, visit)
+                              : WalkPawn<false>(origin, mover, side, epSquare, castleFrom, visit);
+                break;
+#define OSTREL_WALK(VALUE)                                                                 \
+    case VALUE:                                                                            \
+        stopped = WalkPiece<VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit); \
         break;
-        switch (mover & (TYPE_MASK | SLIDER)) {
-            OSTREL_WALK(0, true)
-            OSTREL_WALK(1, true)
-            OSTREL_WALK(2, false)
-            OSTREL_WALK(4, false)
-            OSTREL_WALK(5, true)
-            OSTREL_WALK(7, false)
-            OSTREL_WALK(0, false)
-            OSTREL_WALK(1, false)
-            OSTREL_WALK(2, true)
-            OSTREL_WALK(3, false)
-            OSTREL_WALK(3, true)
-            OSTREL_WALK(4, true)
-            OSTREL_WALK(5, false)
-            OSTREL_WALK(6, false)
-            OSTREL_WALK(6, true)
-            OSTREL_WALK(7, true)
-        }
+                OSTREL_WALK(0)
+                OSTREL_WALK(1)
+                OSTREL_WALK(3)
+                OSTREL_WALK(4)
+                OSTREL_WALK(5)
+                OSTREL_WALK(6)
+                OSTREL_WALK(7)
+                OSTREL_WALK(8)
+                OSTREL_WALK(9)
+                OSTREL_WALK(10)
+                OSTREL_WALK(11)
+                OSTREL_WALK(12)
+                OSTREL_WALK(13)
+                OSTREL_WALK(14)
+                OSTREL_WALK(15)
+                OSTREL_WALK(16)
+                OSTREL_WALK(17)
+                OSTREL_WALK(18)
+                OSTREL_WALK(19)
+                OSTREL_WALK(20)
+                OSTREL_WALK(21)
+                OSTREL_WALK(22)
+                OSTREL_WALK(23)
+                OSTREL_WALK(24)
+                OSTREL_WALK(25)
+                OSTREL_WALK(26)
+                OSTREL_WALK(27)
+                OSTREL_WALK(28)
+                OSTREL_WALK(29)
+                OSTREL_WALK(30)
+                OSTREL_WALK(31)
 #undef OSTREL_WALK
+        }
         if (stopped) return true;
     }
     return false;
 }
 
+// A leaf of Frontier by Search's own steps, for the nodes that must refute castling or where the
+// board may change (see Frontier): true if the move refutes the move before it, else the move is
+// made and unmade and `delta` is its evaluation delta. `own` follows the board.
+[[gnu::noinline]] bool UnusualLeaf(Square origin, Square target, int step, PieceCode mover, PieceCode victim,
+                                   Square epSquare, Square castleFrom, Square castleThrough, SquareSet& own,
+                                   bool& strange, int& delta) {
+    const Move move{origin, target, step, mover, victim};
+    if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) return true;
+    const MoveEffect effect = MakeMove(move, epSquare);
+    UnmakeMove(move, effect, epSquare);
+    SquareSet unused = 0;
+    if (effect.enPassantCapture) strange = true;
+    if (strange) {
+        // See Frontier: from here on the board may differ from the one the node started on.
+        if (effect.enPassantCapture) Resync(epSquare ^ 16, SideToMove, own, unused);
+        Resync(move.origin, SideToMove, own, unused);
+    }
+    delta = effect.delta;
+    return false;
+}
+
 // A node of depth 2: every child is a leaf, scored without making the move (see fast_search.h).
-// Only an en-passant capture writes to the board, as its unmake does.
-// NodeCount lives in a local while the node runs and is written back before every return and
-// before the mate probe, the only code here that reads it.
+// Only an en-passant capture writes to the board, as its unmake does. Two shortcuts on Search's
+// steps, both exact: NodeCount lives in a count of leaves left before the budget is exceeded,
+// written back before every return and before the mate probe, the only code here that reads it;
+// and away from the root, where no best move is recorded, the node keeps the best leaf score
+// instead of alpha and the legal flag: a score of beta or more cuts at once, and at the end alpha
+// as raised is the larger of alpha and that best score, and some move was legal exactly when the
+// best score is -19997 or more.
+template <bool Root>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own) {
-    std::int64_t nodes        = NodeCount + 1;
     const std::int64_t budget = NodeBudget;
+    std::int64_t left         = budget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
     const int eval            = EvalScore;
-    bool legal                = false;
+    int best                  = INT_MIN;
     int result                = 0;
     SquareSet unused          = 0;
-    bool strange              = false;
+    // Castling squares to refute, or a board where the unmake of an en-passant capture would
+    // change a cell: then each leaf takes the long way.
+    bool unusual = castleFrom != NO_SQUARE || castleThrough != NO_SQUARE;
+    bool strange = false;
     // The leaf of `move`, whose make has the evaluation delta `delta`: count it and take its score.
-    const auto Score = [&](const Move& move, int delta) {
-        const int score = eval + delta;
-        ++nodes;
-        if (score >= LEGAL_THRESHOLD) legal = true;
-        if (nodes > budget) {
+    const auto score = [&](const Move& move, int delta) __attribute__((always_inline)) {
+        const int value = eval + delta;
+        if (--left < 0) {
             result = KING_CAPTURE_SCORE;
             return true;
         }
-        if (score > alpha) {
-            if (ply == 0) {
+        if constexpr (Root) {
+            if (value >= LEGAL_THRESHOLD && value > best) best = value;
+            if (value > alpha) {
                 BestFrom = move.origin;
                 BestTo   = move.target;
+                if (value >= beta) {
+                    result = beta;
+                    return true;
+                }
+                alpha = value;
             }
-            if (score >= beta) {
-                result = beta;
-                return true;
-            }
-            alpha = score;
+            return false;
         }
-        return false;
-    };
-    const bool stopped = WalkPieces<true>(own, SideToMove, epSquare, castleFrom, [&](const Move& move) {
-        if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) {
-            result = KING_CAPTURE_SCORE;
+        if (value >= beta) {
+            result = beta;
             return true;
         }
-        if (strange) {
-            const MoveEffect effect = MakeMove(move, epSquare);
-            UnmakeMove(move, effect, epSquare);
-            if (effect.enPassantCapture) Resync(epSquare ^ 16, SideToMove, own, unused);
-            Resync(move.origin, SideToMove, own, unused);
-            return Score(move, effect.delta);
+        if (value > best) best = value;
+        return false;
+    };
+    const auto leaf = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
+        constexpr int Value = decltype(value)::value;
+        if (unusual) {
+            int delta = 0;
+            if (UnusualLeaf(move.origin, move.target, move.step, move.mover, move.victim, epSquare, castleFrom,
+                            castleThrough, own, strange, delta)) {
+                result = KING_CAPTURE_SCORE;
+                return true;
+            }
+            return score(move, delta);
         }
-        const PieceCode mover = move.mover;
-        int delta             = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
-        if ((mover & VALUE_MASK) <= BONUS_PIECE_LIMIT) {
-            delta += Board[move.target + BONUS_OFFSET] - Board[move.origin + BONUS_OFFSET];
+        const Square target = move.target;
+        int delta           = 0;
+        if (move.victim) {
+            if (IsKing(move.victim)) {
+                result = KING_CAPTURE_SCORE;
+                return true;
+            }
+            delta = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
         }
-        if (IsPawn(mover)) {
-            if ((move.step + move.target + 1) & 0x80) delta += PROMOTION_GAIN;
-            if (move.target == epSquare) {
+        if constexpr (Value <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - originBonus;
+        if constexpr ((Value & TYPE_MASK) == PAWN_TYPE) {
+            if ((move.step + target + 1) & 0x80) delta += PROMOTION_GAIN;
+            if (target == epSquare) {
                 delta += EN_PASSANT_GAIN;
                 // A make and unmake leave a pawn of the other side behind the en-passant square.
                 // On a board a game reaches, that is the pawn that stood there; on any other board
-                // the node goes on making and unmaking its moves, to leave what Search leaves.
+                // the node makes and unmakes its moves from here on, to leave what Search leaves.
                 const Square behind = epSquare ^ 16;
-                if (Board[behind] != (mover ^ SIDE_FLIP) || behind == move.origin) {
-                    Board[behind] = mover ^ SIDE_FLIP;
+                if (Board[behind] != (move.mover ^ SIDE_FLIP) || behind == move.origin) {
+                    Board[behind] = move.mover ^ SIDE_FLIP;
                     Resync(behind, SideToMove, own, unused);
-                    strange = true;
+                    unusual = strange = true;
                 }
             }
         }
-        return Score(move, delta);
-    });
-    NodeCount          = nodes;
+        return score(move, delta);
+    };
+    const bool stopped = WalkPieces(own, SideToMove, epSquare, castleFrom, leaf);
+    NodeCount          = budget - left;
     if (stopped) return result;
-    if (legal) return alpha;
+    if (best >= LEGAL_THRESHOLD) return Root ? alpha : best > alpha ? best : alpha;
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
 }
 
@@ -246,54 +340,59 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     bool strange       = false;
     bool legal         = false;
     int result         = 0;
-    const bool stopped = WalkPieces<true>(own, side, epSquare, castleFrom, [&](const Move& move) {
-        if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) {
-            result = KING_CAPTURE_SCORE;
-            return true;
-        }
-        const MoveEffect effect = MakeMove(move, epSquare);
-        // The child's sets, its own side first: the make changed the origin and target cells and,
-        // for castling or en passant, the rook's or the taken pawn's.
-        SquareSet childOwn   = other;
-        SquareSet childOther = own;
-        Resync(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
-        Resync(move.target, side ^ SIDE_FLIP, childOwn, childOther);
-        if (effect.enPassantCapture) Resync(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
-        if (effect.rookOrigin != NO_SQUARE) {
-            Resync(effect.rookOrigin, side ^ SIDE_FLIP, childOwn, childOther);
-            Resync(effect.crossedSquare, side ^ SIDE_FLIP, childOwn, childOther);
-        }
-        const int score = depth == 3 ? -Frontier(-beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
-                                                 effect.crossedSquare, childOwn)
-                                     : -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
-                                                 effect.kingOrigin, effect.crossedSquare, childOwn, childOther);
-        UnmakeMove(move, effect, epSquare);
-        // The unmake puts a pawn of the other side back behind the en-passant square, whatever
-        // stood there before the make; on any board a game can reach that is the pawn taken. On
-        // others it may even have been the origin, which later unmakes put the mover back on.
-        if (effect.enPassantCapture) {
-            Resync(epSquare ^ 16, side, own, other);
-            strange = true;
-        }
-        if (strange) Resync(move.origin, side, own, other);
-        if (score >= LEGAL_THRESHOLD) legal = true;
-        if (NodeCount > NodeBudget) {
-            result = KING_CAPTURE_SCORE;
-            return true;
-        }
-        if (score > alpha) {
-            if (ply == 0) {
-                BestFrom = move.origin;
-                BestTo   = move.target;
-            }
-            if (score >= beta) {
-                result = beta;
+    const bool stopped = WalkPieces(
+        own, side, epSquare, castleFrom, [&](const Move& move, auto, int) __attribute__((always_inline)) {
+            if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) {
+                result = KING_CAPTURE_SCORE;
                 return true;
             }
-            alpha = score;
-        }
-        return false;
-    });
+            const MoveEffect effect = MakeMove(move, epSquare);
+            // The child's sets, its own side first: the make changed the origin and target cells and,
+            // for castling or en passant, the rook's or the taken pawn's.
+            // A piece of one colour leaves its origin and takes the target from the other side.
+            const SquareSet moved = Bit(move.origin) | Bit(move.target);
+            SquareSet childOwn    = other & ~Bit(move.target);
+            SquareSet childOther  = own ^ moved;
+            if (move.mover & (side ^ SIDE_FLIP)) {
+                Resync(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
+                Resync(move.target, side ^ SIDE_FLIP, childOwn, childOther);
+            }
+            if (effect.enPassantCapture) Resync(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
+            if (effect.rookOrigin != NO_SQUARE) {
+                Resync(effect.rookOrigin, side ^ SIDE_FLIP, childOwn, childOther);
+                Resync(effect.crossedSquare, side ^ SIDE_FLIP, childOwn, childOther);
+            }
+            const int score = depth == 3 ? -Frontier<false>(-beta, -alpha, ply + 1, effect.newEpSquare,
+                                                            effect.kingOrigin, effect.crossedSquare, childOwn)
+                                         : -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
+                                                     effect.kingOrigin, effect.crossedSquare, childOwn, childOther);
+            UnmakeMove(move, effect, epSquare);
+            // The unmake puts a pawn of the other side back behind the en-passant square, whatever
+            // stood there before the make; on any board a game can reach that is the pawn taken. On
+            // others it may even have been the origin, which later unmakes put the mover back on.
+            if (effect.enPassantCapture) {
+                Resync(epSquare ^ 16, side, own, other);
+                strange = true;
+            }
+            if (strange) Resync(move.origin, side, own, other);
+            if (score >= LEGAL_THRESHOLD) legal = true;
+            if (NodeCount > NodeBudget) {
+                result = KING_CAPTURE_SCORE;
+                return true;
+            }
+            if (score > alpha) {
+                if (ply == 0) {
+                    BestFrom = move.origin;
+                    BestTo   = move.target;
+                }
+                if (score >= beta) {
+                    result = beta;
+                    return true;
+                }
+                alpha = score;
+            }
+            return false;
+        });
     if (stopped) return result;
     if (legal) return alpha;
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
@@ -303,7 +402,10 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
 
 int FastSearch(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough) {
     const SquareSet own = PiecesOf(SideToMove);
-    if (depth == 2) return Frontier(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);
+    if (depth == 2) {
+        return ply == 0 ? Frontier<true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own)
+                        : Frontier<false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);
+    }
     return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
                     PiecesOf(SideToMove ^ SIDE_FLIP));
 }

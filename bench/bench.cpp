@@ -5,11 +5,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/suite.h"
+#include "frontend/go.h"
 
-// An optional argument divides every budget, for slow runs such as under an instruction counter.
+// An optional number divides every budget, for slow runs such as under an instruction counter.
+// "uci" prints the suite as command lines for the engine instead (a clock of budget / 512 ms for
+// the side to move), to drive a program through its own front end, as profile training does.
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "uci") == 0) {
+        for (const BenchPosition& position : BenchSuite) {
+            const int clock = position.budget / NODES_PER_MILLISECOND;
+            std::printf("%s\ngo wtime %d btime %d\n", position.position, clock, clock);
+        }
+        std::printf("quit\n");
+        return 0;
+    }
     const int divisor = argc > 1 ? std::atoi(argv[1]) : 1;
     if (divisor < 1) return 1;
     std::int64_t totalNodes = 0;

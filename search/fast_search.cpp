@@ -332,6 +332,66 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
 }
 
+// MakeMove and UnmakeMove for a mover whose ValueCode is known at compile time: the same steps in
+// the same order, without the tests that cannot hold for it.
+template <int Value>
+[[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare) {
+    constexpr int Type    = Value & TYPE_MASK;
+    const Square origin   = move.origin;
+    const Square target   = move.target;
+    const PieceCode mover = move.mover;
+    MoveEffect effect{0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, false};
+    if constexpr (Type == PAWN_TYPE) {
+        if (target - origin == 32 || origin - target == 32) effect.newEpSquare = (origin + target) / 2;
+    }
+    if constexpr (Type == KING_TYPE) {
+        if (target - origin == 2 || origin - target == 2) {
+            effect.crossedSquare        = (origin + target) / 2;
+            effect.rookOrigin           = target > origin ? target + 1 : target - 2;
+            effect.kingOrigin           = origin;
+            Board[effect.crossedSquare] = Board[effect.rookOrigin];
+            Board[effect.rookOrigin]    = 0;
+        }
+    }
+    Board[target] = mover & MOVED_MASK;
+    Board[origin] = 0;
+    int delta     = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
+    if constexpr (Value <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - Board[origin + BONUS_OFFSET];
+    if constexpr (Type == PAWN_TYPE) {
+        if ((move.step + target + 1) & 0x80) {
+            Board[target] ^= PROMOTION_MASK;
+            delta += PROMOTION_GAIN;
+        }
+        if (target == epSquare) {
+            Board[target ^ 16] = 0;
+            delta += EN_PASSANT_GAIN;
+            effect.enPassantCapture = true;
+        }
+    }
+    effect.delta = delta;
+    SideToMove ^= SIDE_FLIP;
+    EvalScore = -EvalScore - delta;
+    return effect;
+}
+
+template <int Value>
+[[gnu::always_inline]] inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
+    constexpr int Type = Value & TYPE_MASK;
+    Board[move.origin] = move.mover;
+    Board[move.target] = move.victim;
+    if constexpr (Type == PAWN_TYPE) {
+        if (effect.enPassantCapture) Board[epSquare ^ 16] = move.mover ^ SIDE_FLIP;
+    }
+    if constexpr (Type == KING_TYPE) {
+        if (effect.rookOrigin != NO_SQUARE) {
+            Board[effect.rookOrigin]    = Board[effect.crossedSquare];
+            Board[effect.crossedSquare] = 0;
+        }
+    }
+    SideToMove ^= SIDE_FLIP;
+    EvalScore = -EvalScore - effect.delta;
+}
+
 // A node of depth 3 or more: Search's node procedure, with the piece sets handed to the child.
 int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
              SquareSet own, SquareSet other) {
@@ -341,12 +401,13 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     bool legal         = false;
     int result         = 0;
     const bool stopped = WalkPieces(
-        own, side, epSquare, castleFrom, [&](const Move& move, auto, int) __attribute__((always_inline)) {
+        own, side, epSquare, castleFrom, [&](const Move& move, auto value, int) __attribute__((always_inline)) {
+            constexpr int Value = decltype(value)::value;
             if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) {
                 result = KING_CAPTURE_SCORE;
                 return true;
             }
-            const MoveEffect effect = MakeMove(move, epSquare);
+            const MoveEffect effect = Make<Value>(move, epSquare);
             // The child's sets, its own side first: the make changed the origin and target cells and,
             // for castling or en passant, the rook's or the taken pawn's.
             // A piece of one colour leaves its origin and takes the target from the other side.
@@ -366,7 +427,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                                                             effect.kingOrigin, effect.crossedSquare, childOwn)
                                          : -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
                                                      effect.kingOrigin, effect.crossedSquare, childOwn, childOther);
-            UnmakeMove(move, effect, epSquare);
+            Unmake<Value>(move, effect, epSquare);
             // The unmake puts a pawn of the other side back behind the en-passant square, whatever
             // stood there before the make; on any board a game can reach that is the pawn taken. On
             // others it may even have been the origin, which later unmakes put the mover back on.

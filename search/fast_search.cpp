@@ -249,7 +249,7 @@ template <class Visit>
 // instead of alpha and the legal flag: a score of beta or more cuts at once, and at the end alpha
 // as raised is the larger of alpha and that best score, and some move was legal exactly when the
 // best score is -19997 or more.
-template <bool Root>
+template <bool Root, bool Castled>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own) {
     const std::int64_t budget = NodeBudget;
     std::int64_t left         = budget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
@@ -259,7 +259,7 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
     SquareSet unused          = 0;
     // Castling squares to refute, or a board where the unmake of an en-passant capture would
     // change a cell: then each leaf takes the long way.
-    bool unusual = castleFrom != NO_SQUARE || castleThrough != NO_SQUARE;
+    bool unusual = Castled;
     bool strange = false;
     // The leaf of `move`, whose make has the evaluation delta `delta`: count it and take its score.
     const auto score = [&](const Move& move, int delta) __attribute__((always_inline)) {
@@ -326,7 +326,7 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
         }
         return score(move, delta);
     };
-    const bool stopped = WalkPieces(own, SideToMove, epSquare, castleFrom, leaf);
+    const bool stopped = WalkPieces(own, SideToMove, epSquare, Castled ? castleFrom : NO_SQUARE, leaf);
     NodeCount          = budget - left;
     if (stopped) return result;
     if (best >= LEGAL_THRESHOLD) return Root ? alpha : best > alpha ? best : alpha;
@@ -424,10 +424,13 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                 Resync(effect.rookOrigin, side ^ SIDE_FLIP, childOwn, childOther);
                 Resync(effect.crossedSquare, side ^ SIDE_FLIP, childOwn, childOther);
             }
-            const int score = depth == 3 ? -Frontier<false>(-beta, -alpha, ply + 1, effect.newEpSquare,
-                                                            effect.kingOrigin, effect.crossedSquare, childOwn)
-                                         : -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
-                                                     effect.kingOrigin, effect.crossedSquare, childOwn, childOther);
+            const int score = depth != 3 ? -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
+                                                     effect.kingOrigin, effect.crossedSquare, childOwn, childOther)
+                              : effect.kingOrigin == NO_SQUARE
+                                  ? -Frontier<false, false>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
+                                                            NO_SQUARE, childOwn)
+                                  : -Frontier<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare,
+                                                           effect.kingOrigin, effect.crossedSquare, childOwn);
             Unmake<Value>(move, effect, epSquare);
             // The unmake puts a pawn of the other side back behind the en-passant square, whatever
             // stood there before the make; on any board a game can reach that is the pawn taken. On
@@ -465,8 +468,13 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
 int FastSearch(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough) {
     const SquareSet own = PiecesOf(SideToMove);
     if (depth == 2) {
-        return ply == 0 ? Frontier<true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own)
-                        : Frontier<false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);
+        const bool castled = castleFrom != NO_SQUARE || castleThrough != NO_SQUARE;
+        if (ply == 0) {
+            return castled ? Frontier<true, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own)
+                           : Frontier<true, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);
+        }
+        return castled ? Frontier<false, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own)
+                       : Frontier<false, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);
     }
     return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
                     PiecesOf(SideToMove ^ SIDE_FLIP));

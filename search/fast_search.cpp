@@ -145,7 +145,7 @@ template <bool Black, class Visit>
            const Square target = origin + step;
            if (!IsOnBoard(target)) return false;
         const PieceCode victim = Board[target];
-           if ((victim & side) || (!victim && target != epSquare && target != castleFrom)) return false;
+           if (victim ? (victim & side) != 0 : target != epSquare && target != castleFrom) return false;
         return visit(Move{origin, target, step, mover, victim}, ValueTag<PAWN_VALUE>{}, originBonus);
     };
     if (capture(15 * Up)) return true;

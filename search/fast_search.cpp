@@ -10,7 +10,6 @@
 #include "board/board.h"
 #include "search/make.h"
 #include "search/search.h"
-#include "search/walk.h"
 
 namespace {
 
@@ -41,33 +40,28 @@ inline void Resync(Square square, int side, SquareSet& own, SquareSet& other) {
     other               = (Board[square] & (side ^ SIDE_FLIP)) ? other | bit : other & ~bit;
 }
 
-// The steps a piece takes from one square, in the walk's order, without those whose first square
-// is off the board (they produce nothing). Built from StepTable exactly as WalkPieceMoves reads it;
-// a black pawn's steps come negated, so the walk needs no colour test.
+// The steps a piece of one type takes from one square, in the walk's order, without those whose
+// first square is off the board (they produce nothing). Built from StepTable exactly as
+// WalkMoves reads it. Black pawns, the one piece whose steps are negated, walk by WalkPawn.
 struct Directions {
     SquareSet firstTargets;  // the first square of every listed step
     std::int8_t count;
     std::int8_t step[8];
 };
 
-constexpr int BLACK_PAWN_KIND = 8;  // kinds 0..7 are the piece types, as their walks differ only there
-constexpr int WALK_KINDS      = 9;
-
 struct DirectionTable {
-    Directions of[WALK_KINDS][64];
+    Directions of[8][64];  // by PieceType and square bit
 };
 
 constexpr DirectionTable MakeDirectionTable() {
     DirectionTable table{};
-    for (int kind = 0; kind < WALK_KINDS; ++kind) {
-        const int type = kind == BLACK_PAWN_KIND ? PAWN_TYPE : kind;
+    for (int type = 0; type < 8; ++type) {
         for (int bit = 0; bit < 64; ++bit) {
             const Square origin    = SquareOfBit(bit);
-            Directions& directions = table.of[kind][bit];
+            Directions& directions = table.of[type][bit];
             int index              = StepTable[type];
             int step               = StepTable[index];
             while (step != 0) {
-                if (kind == BLACK_PAWN_KIND) step = -step;
                 if (IsOnBoard(origin + step)) {
                     directions.step[directions.count++] = static_cast<std::int8_t>(step);
                     directions.firstTargets |= Bit(origin + step);
@@ -85,10 +79,11 @@ constexpr DirectionTable MakeDirectionTable() {
 
 constexpr DirectionTable DIRECTIONS = MakeDirectionTable();
 
-// WalkPieceMoves for a piece whose ValueCode (and so its type and SLIDER bit) is known at compile
-// time, on the steps of DIRECTIONS. The body is WalkPieceMoves' ray walk with those known; `visit`
-// also receives the ValueCode, as a type. A piece none of whose first squares is free of pieces
-// of its own side (`own`) produces nothing and is passed over at once.
+// The moves of one piece as WalkMoves produces them, for a piece whose ValueCode (and so its type
+// and SLIDER bit) is known at compile time, on the steps of DIRECTIONS: WalkMoves' ray walk with
+// those known. `visit` also receives the ValueCode, as a type, and the origin's bonus. A piece none
+// of whose first squares is free of pieces of its own side (`own`) produces nothing and is passed
+// over at once.
 template <int Value>
 using ValueTag = std::integral_constant<int, Value>;
 
@@ -146,7 +141,7 @@ template <bool Black, class Visit>
            if (!IsOnBoard(target)) return false;
         const PieceCode victim = Board[target];
            if (victim ? (victim & side) != 0 : target != epSquare && target != castleFrom) return false;
-        return visit(Move{origin, target, step, mover, victim}, ValueTag<PAWN_VALUE>{}, originBonus);
+           return visit(Move{origin, target, step, mover, victim}, ValueTag<PAWN_VALUE>{}, originBonus);
     };
     if (capture(15 * Up)) return true;
     const Square ahead = origin + 16 * Up;

@@ -2,15 +2,18 @@
 //
 // What: the same search as Search, with the same results, the same NodeCount at every budget test,
 // the same best moves and the same board afterwards, shaped for the machine. Why: the go command
-// spends 512 nodes per millisecond of its clock, so every node saved from the plain code's cost is
-// clock saved. Three things make it fast:
+// spends 512 nodes per millisecond of its clock, so every instruction saved per node is clock
+// saved. Search stays the plain reference (and all of the programs built with OSTREL_LEAN); the
+// search-trace test runs both on random positions and compares every number. What makes it fast:
 // - A node of depth 2 makes no move: its children are leaves, whose score after a make would be
 //   -EvalScore - delta, so the node scores each move as EvalScore + delta, with delta computed from
-//   the move alone, and counts the leaf itself. The board is never touched there.
+//   the move alone, and counts the leaf itself. The board is not touched there.
 // - Each node carries the sets of squares holding each side's pieces, kept from parent to child by
 //   the cells that the make changed, so the walk visits the pieces and skips the empty squares.
-// - The walk is instantiated per piece type, so a knight's walk has no pawn or castling tests.
-// The programs built with OSTREL_LEAN have none of this and run Search alone.
+// - The walk, the make and the unmake are instantiated per ValueCode, so a knight's walk has no
+//   pawn or castling tests, and steps whose first square is off the board come out of a table.
+// Boards that no game reaches (pieces of both colours, an en-passant square with no pawn behind
+// it) are searched exactly too, by slower paths, so that nothing depends on how Board was set up.
 #pragma once
 
 #include "board/pieces.h"

@@ -4,50 +4,6 @@
 #include "board/board.h"
 #include "search/move.h"
 
-// The moves of the one piece `mover` on `origin`, nearest square first along each ray, in the order
-// of its steps. `side` is the side to move. Split from WalkMoves so that a search that knows where
-// its pieces stand can walk them without visiting the empty squares; always inlined, so that a
-// caller passing a constant `type` gets the walk for that piece type alone.
-template <class Visit>
-[[gnu::always_inline]] inline bool WalkPieceMoves(int type, Square origin, PieceCode mover, int side, Square epSquare,
-                                                  Square castleFrom, Visit&& visit) {
-    const bool blackPawn = (mover & MOVED_MASK) == (BLACK | PAWN_VALUE);
-    int index            = StepTable[type];
-    int step             = StepTable[index];
-    while (step != 0) {
-        if (blackPawn) step = -step;
-        Square target = origin + step;
-        for (;;) {
-            if (!IsOnBoard(target)) break;
-            const PieceCode victim = Board[target];
-            if (victim & side) break;
-            const int distance = target > origin ? target - origin : origin - target;
-            if (type == PAWN_TYPE) {
-                if (step == 16 || step == -16) {
-                    if (victim) break;
-                } else if (!victim && target != epSquare && target != castleFrom) {
-                    break;
-                }
-            }
-            if (type == KING_TYPE && distance == 2) {
-                const Square corner = target > origin ? target + 1 : target - 2;
-                if (!(mover & UNMOVED) || victim || !(Board[corner] & UNMOVED) || Board[target - 1]) break;
-            }
-            if (visit(Move{origin, target, step, mover, victim})) return true;
-            const bool goesOn = (distance == 16 && (mover & (UNMOVED | TYPE_MASK)) == (UNMOVED | PAWN_TYPE)) ||
-                                (distance == 1 && type == KING_TYPE && !victim) || (!victim && (mover & SLIDER));
-            if (!goesOn) break;
-            target += step;
-        }
-        if (step > 0 && type != PAWN_TYPE) {
-            step = -step;
-        } else {
-            step = StepTable[++index];
-        }
-    }
-    return false;
-}
-
 // Walks origins a1..h8 and each piece's rays, nearest square first, handing every produced move
 // to `visit`, which returns true to stop the walk. The ray goes on only after `visit` has returned,
 // so the whole search runs inside one walk with no move list. A pawn may also step diagonally onto
@@ -60,7 +16,43 @@ inline bool WalkMoves(Square epSquare, Square castleFrom, Visit&& visit) {
     for (int n = 0; n < 64; ++n, origin = (origin + 9) & ~8) {
         const PieceCode mover = Board[origin];
         if ((mover & side) == 0) continue;
-        if (WalkPieceMoves(mover & TYPE_MASK, origin, mover, side, epSquare, castleFrom, visit)) return true;
+        const int type       = mover & TYPE_MASK;
+        const bool blackPawn = (mover & MOVED_MASK) == (BLACK | PAWN_VALUE);
+        int index            = StepTable[type];
+        int step             = StepTable[index];
+        while (step != 0) {
+            if (blackPawn) step = -step;
+            Square target = origin + step;
+            for (;;) {
+                if (!IsOnBoard(target)) break;
+                const PieceCode victim = Board[target];
+                if (victim & side) break;
+                const int distance = target > origin ? target - origin : origin - target;
+                if (type == PAWN_TYPE) {
+                    if (step == 16 || step == -16) {
+                        if (victim) break;
+                    } else if (!victim && target != epSquare && target != castleFrom) {
+                        break;
+                    }
+                }
+                if (type == KING_TYPE && distance == 2) {
+                    const Square corner = target > origin ? target + 1 : target - 2;
+                    if (!(mover & UNMOVED) || victim || !(Board[corner] & UNMOVED) || Board[target - 1]) {
+                        break;
+                    }
+                }
+                if (visit(Move{origin, target, step, mover, victim})) return true;
+                const bool goesOn = (distance == 16 && (mover & (UNMOVED | TYPE_MASK)) == (UNMOVED | PAWN_TYPE)) ||
+                                    (distance == 1 && type == KING_TYPE && !victim) || (!victim && (mover & SLIDER));
+                if (!goesOn) break;
+                target += step;
+            }
+            if (step > 0 && type != PAWN_TYPE) {
+                step = -step;
+            } else {
+                step = StepTable[++index];
+            }
+        }
     }
     return false;
 }

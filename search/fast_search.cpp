@@ -87,17 +87,26 @@ constexpr DirectionTable DIRECTIONS = MakeDirectionTable();
 template <int Value>
 using ValueTag = std::integral_constant<int, Value>;
 
+// The walks, makes and unmakes below are made for the ValueCodes of the six pieces; every other
+// code (no game has one) shares one instantiation that reads it from the mover.
+constexpr int ANY_VALUE = -1;
+
+template <int Value>
+constexpr int CodeOf(PieceCode mover) {
+    return Value == ANY_VALUE ? mover & VALUE_MASK : Value;
+}
+
 template <int Value, class Visit>
 [[gnu::always_inline]] inline bool WalkPiece(int bit, SquareSet own, PieceCode mover, int side, Square epSquare,
                                              Square castleFrom, Visit&& visit) {
-    constexpr int Type    = Value & TYPE_MASK;
-    constexpr bool Slider = (Value & SLIDER) != 0;
+    const int Type        = CodeOf<Value>(mover) & TYPE_MASK;
+    const bool Slider     = (CodeOf<Value>(mover) & SLIDER) != 0;
     const Square origin   = SquareOfBit(bit);
     const int originBonus = Board[origin + BONUS_OFFSET];
     // A black pawn's code has ValueCode 2 alone, and goes to WalkPawn.
     const Directions& directions = DIRECTIONS.of[Type][bit];
     if (Type != PAWN_TYPE && (directions.firstTargets & ~own) == 0) return false;
-#pragma GCC unroll 8
+#pragma GCC unroll 4
     for (int d = 0; d < directions.count; ++d) {
         const int step = directions.step[d];
         Square target  = origin + step;
@@ -105,14 +114,14 @@ template <int Value, class Visit>
             const PieceCode victim = Board[target];
             if (victim & side) break;
             const int distance = target > origin ? target - origin : origin - target;
-            if constexpr (Type == PAWN_TYPE) {
+            if (Type == PAWN_TYPE) {
                 if (step == 16 || step == -16) {
                     if (victim) break;
                 } else if (!victim && target != epSquare && target != castleFrom) {
                     break;
                 }
             }
-            if constexpr (Type == KING_TYPE) {
+            if (Type == KING_TYPE) {
                 if (distance == 2) {
                     const Square corner = target > origin ? target + 1 : target - 2;
                     if (!(mover & UNMOVED) || victim || !(Board[corner] & UNMOVED) || Board[target - 1]) break;
@@ -177,37 +186,14 @@ template <class Visit>
     case VALUE:                                                                            \
         stopped = WalkPiece<VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit); \
         break;
-                OSTREL_WALK(0)
-                OSTREL_WALK(1)
-                OSTREL_WALK(3)
-                OSTREL_WALK(4)
-                OSTREL_WALK(5)
-                OSTREL_WALK(6)
-                OSTREL_WALK(7)
-                OSTREL_WALK(8)
-                OSTREL_WALK(9)
-                OSTREL_WALK(10)
-                OSTREL_WALK(11)
-                OSTREL_WALK(12)
-                OSTREL_WALK(13)
-                OSTREL_WALK(14)
-                OSTREL_WALK(15)
-                OSTREL_WALK(16)
-                OSTREL_WALK(17)
-                OSTREL_WALK(18)
-                OSTREL_WALK(19)
-                OSTREL_WALK(20)
-                OSTREL_WALK(21)
-                OSTREL_WALK(22)
-                OSTREL_WALK(23)
-                OSTREL_WALK(24)
-                OSTREL_WALK(25)
-                OSTREL_WALK(26)
-                OSTREL_WALK(27)
-                OSTREL_WALK(28)
-                OSTREL_WALK(29)
-                OSTREL_WALK(30)
-                OSTREL_WALK(31)
+                OSTREL_WALK(KING_VALUE)
+                OSTREL_WALK(KNIGHT_VALUE)
+                OSTREL_WALK(BISHOP_VALUE)
+                OSTREL_WALK(ROOK_VALUE)
+                OSTREL_WALK(QUEEN_VALUE)
+            default:
+                stopped = WalkPiece<ANY_VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit);
+                break;
 #undef OSTREL_WALK
         }
         if (stopped) return true;
@@ -284,7 +270,7 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
         return false;
     };
     const auto leaf = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
-        constexpr int Value = decltype(value)::value;
+        const int code = CodeOf<decltype(value)::value>(move.mover);
         if (unusual) {
             int delta = 0;
             if (UnusualLeaf(move.origin, move.target, move.step, move.mover, move.victim, epSquare, castleFrom,
@@ -303,8 +289,8 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
             }
             delta = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
         }
-        if constexpr (Value <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - originBonus;
-        if constexpr ((Value & TYPE_MASK) == PAWN_TYPE) {
+        if (code <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - originBonus;
+        if ((code & TYPE_MASK) == PAWN_TYPE) {
             if ((move.step + target + 1) & 0x80) delta += PROMOTION_GAIN;
             if (target == epSquare) {
                 delta += EN_PASSANT_GAIN;
@@ -332,15 +318,16 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
 // the same order, without the tests that cannot hold for it.
 template <int Value>
 [[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare) {
-    constexpr int Type    = Value & TYPE_MASK;
+    const int code        = CodeOf<Value>(move.mover);
+    const int Type        = code & TYPE_MASK;
     const Square origin   = move.origin;
     const Square target   = move.target;
     const PieceCode mover = move.mover;
     MoveEffect effect{0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, false};
-    if constexpr (Type == PAWN_TYPE) {
+    if (Type == PAWN_TYPE) {
         if (target - origin == 32 || origin - target == 32) effect.newEpSquare = (origin + target) / 2;
     }
-    if constexpr (Type == KING_TYPE) {
+    if (Type == KING_TYPE) {
         if (target - origin == 2 || origin - target == 2) {
             effect.crossedSquare        = (origin + target) / 2;
             effect.rookOrigin           = target > origin ? target + 1 : target - 2;
@@ -352,8 +339,8 @@ template <int Value>
     Board[target] = mover & MOVED_MASK;
     Board[origin] = 0;
     int delta     = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
-    if constexpr (Value <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - Board[origin + BONUS_OFFSET];
-    if constexpr (Type == PAWN_TYPE) {
+    if (code <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - Board[origin + BONUS_OFFSET];
+    if (Type == PAWN_TYPE) {
         if ((move.step + target + 1) & 0x80) {
             Board[target] ^= PROMOTION_MASK;
             delta += PROMOTION_GAIN;
@@ -372,13 +359,13 @@ template <int Value>
 
 template <int Value>
 [[gnu::always_inline]] inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
-    constexpr int Type = Value & TYPE_MASK;
+    const int Type     = CodeOf<Value>(move.mover) & TYPE_MASK;
     Board[move.origin] = move.mover;
     Board[move.target] = move.victim;
-    if constexpr (Type == PAWN_TYPE) {
+    if (Type == PAWN_TYPE) {
         if (effect.enPassantCapture) Board[epSquare ^ 16] = move.mover ^ SIDE_FLIP;
     }
-    if constexpr (Type == KING_TYPE) {
+    if (Type == KING_TYPE) {
         if (effect.rookOrigin != NO_SQUARE) {
             Board[effect.rookOrigin]    = Board[effect.crossedSquare];
             Board[effect.crossedSquare] = 0;

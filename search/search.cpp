@@ -34,7 +34,7 @@ bool KingIsAttacked() {
 int Search(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
            Square execFrom, Square execTo) {
 #ifndef OSTREL_LEAN
-    // The same search, specialised for speed (see fast_search.h); execute mode stays here.
+    // All but leaves and execute mode go to the same search specialised for speed (fast_search.h).
     if (depth >= 2 && execFrom == NO_SQUARE)
         return FastSearch(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough);
 #endif

@@ -15,10 +15,10 @@ char* Cursor = LineBuffer;
 
 // Reads one line without its newline; a longer line keeps its first 9,999 characters and loses the
 // rest, and a carriage return before the newline is dropped. False at the end of input.
-bool ReadLine() {
+bool ReadLine(std::FILE* in) {
     int length = 0;
     int c;
-    while ((c = std::getchar()) != EOF && c != '\n') {
+    while ((c = std::getc(in)) != EOF && c != '\n') {
         if (length < LINE_CAPACITY - 1) LineBuffer[length++] = static_cast<char>(c);
     }
     if (c == EOF && length == 0) return false;
@@ -54,16 +54,22 @@ char* NextWord() {
     return word;
 }
 
-int RunCommandLoop() {
+int RunCommandLoop(std::FILE* in, std::FILE* out) {
     for (;;) {
         NodeCount = 0;
-        if (!ReadLine()) return 0;
+        if (!ReadLine(in)) return 0;
         NextWord();
-        if (std::strncmp(LineBuffer, "uci", 4) == 0) std::puts("id name Ostrel\nid author Vandrik\nuciok");
-        if (LineBuffer[0] == 'i') std::puts("readyok");
+        if (std::strncmp(LineBuffer, "uci", 4) == 0) std::fputs("id name Ostrel\nid author Vandrik\nuciok\n", out);
+        if (LineBuffer[0] == 'i') std::fputs("readyok\n", out);
         if (LineBuffer[0] == 'q') return 0;
         if (LineBuffer[0] == 'p') PositionCommand();
-        if (std::strncmp(LineBuffer, "go", 2) == 0) GoCommand();
-        std::fflush(stdout);
+        if (std::strncmp(LineBuffer, "go", 2) == 0) GoCommand(out);
+        // Nobody reads the replies any more (the interface closed its end): stop rather than search
+        // on for no one. Where the interface has gone, the pipe's signal usually ends us first.
+        if (std::fflush(out) != 0 || std::ferror(out)) return 0;
     }
+}
+
+int RunCommandLoop() {
+    return RunCommandLoop(stdin, stdout);
 }

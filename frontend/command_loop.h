@@ -1,6 +1,8 @@
 // The command loop: reads one line at a time, recognises it by its first bytes and answers.
 #pragma once
 
+#include <cstdio>
+
 inline constexpr int LINE_CAPACITY = 10000;  // 9,999 characters and the terminator
 
 extern char LineBuffer[LINE_CAPACITY];
@@ -12,5 +14,9 @@ void LoadLine(const char* text);
 // The next space-separated word of the current line, or nullptr once the line is used up.
 char* NextWord();
 
-// Runs the engine until "quit" or the end of input; returns the exit status.
+// Runs the engine on `in` and `out` until "quit", the end of input or a reply that cannot be
+// written; returns the exit status.
+int RunCommandLoop(std::FILE* in, std::FILE* out);
+
+// The same on standard input and output.
 int RunCommandLoop();

@@ -43,7 +43,7 @@ int ClockToBudget(long long milliseconds) {
     return static_cast<int>(budget);
 }
 
-void GoCommand() {
+void GoCommand(std::FILE* out) {
     while (const char* word = NextWord()) {
         if (!IsOwnClockWord(word)) continue;
         const char* value = NextWord();
@@ -52,10 +52,13 @@ void GoCommand() {
     }
     Reply reply = RootSearch();
     if (!reply.found) reply = FallbackReply();
-    char line[] = "bestmove a1a1q";
+    char line[] = "bestmove a1a1q\n";
     PrintSquare(line + 9, reply.from);
     PrintSquare(line + 11, reply.to);
     const bool promotion = IsPawn(Board[reply.from]) && (RankOf(reply.to) == 0 || RankOf(reply.to) == 7);
-    if (!promotion) line[13] = '\0';
-    std::puts(line);
+    if (!promotion) {
+        line[13] = '\n';
+        line[14] = '\0';
+    }
+    std::fputs(line, out);
 }

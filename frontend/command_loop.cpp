@@ -64,8 +64,8 @@ int RunCommandLoop(std::FILE* in, std::FILE* out) {
         if (LineBuffer[0] == 'q') return 0;
         if (LineBuffer[0] == 'p') PositionCommand();
         if (std::strncmp(LineBuffer, "go", 2) == 0) GoCommand(out);
-        // Nobody reads the replies any more (the interface closed its end): stop rather than search
-        // on for no one. Where the interface has gone, the pipe's signal usually ends us first.
+        // A reply that cannot be written (the output was closed, or its reader has gone) ends the run
+        // rather than searching on for no one. A reader that has gone usually ends us first: SIGPIPE.
         if (std::fflush(out) != 0 || std::ferror(out)) return 0;
     }
 }

@@ -11,6 +11,11 @@
 // link wraps RootSearch (-Wl,--wrap), and the wrapper lowers NodeBudget to FUZZ_NODE_CAP for the
 // search and puts the parsed value back afterwards, so that the state left for later lines is
 // the real one and only the length of each search differs. Budgets of 0 or below pass unchanged.
+// A search that bypassed the wrapper (as optimisation across files could make it) is a finding.
+//
+// Run (tools/check does so for a minute):
+//   cmake --workflow --preset fuzz
+//   build/fuzz/fuzz_command_loop -dict=fuzz/uci.dict -max_len=12000 build/fuzz/corpus fuzz/corpus
 #include <sys/stat.h>
 #include <unistd.h>
 

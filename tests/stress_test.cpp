@@ -34,9 +34,7 @@ struct Program {
 // Every program the repository builds; each stress case runs against all of them.
 const Program PROGRAMS[] = {
     {"ostrel", OSTREL_PATH},
-#ifdef OSTREL_LEAN_PATH
     {"ostrel_lean", OSTREL_LEAN_PATH},
-#endif
 };
 
 void PrintTo(const Program& program, std::ostream* os) {

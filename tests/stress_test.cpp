@@ -218,7 +218,7 @@ const std::string BARE_KINGS =
 // 18, three frames less) keeps the run short and still measures the deep search under the small stack.
 const std::string DEEP_CLOCK = "go wtime 10000\n";
 #else
-const std::string DEEP_CLOCK = "go wtime 600000\n";  // ten minutes: 307,200,000 nodes
+const std::string DEEP_CLOCK  = "go wtime 600000\n";  // ten minutes: 307,200,000 nodes
 #endif
 
 // ---- Stress cases against each program ----------------------------------------------------------
@@ -227,6 +227,14 @@ class Stress : public testing::TestWithParam<Program> {
 protected:
     const char* Path() const { return GetParam().path; }
 };
+
+#ifdef OSTREL_SANITIZED
+// The sanitizers' run-time keeps books of its own, a few pages more or less from run to run. Even
+// one byte kept per line would add about a megabyte over the long run, far beyond this.
+constexpr long ANON_SLACK_KIB = 64;
+#else
+constexpr long ANON_SLACK_KIB = 8;
+#endif
 
 // A hundred lines that every pass repeats: each pass begins with a position command and a clock
 // word, so every pass answers exactly as the first.
@@ -259,7 +267,7 @@ TEST_P(Stress, MillionLinesInFlatMemory) {
     // Two pages of slack for what the program itself holds. The peak also counts the pages of the
     // shared C and C++ libraries, which come and go with the page cache (tens of KiB either way
     // from one run to the next), so it is recorded, not compared.
-    EXPECT_LE(longRun.anonKiB - shortRun.anonKiB, 8)
+    EXPECT_LE(longRun.anonKiB - shortRun.anonKiB, ANON_SLACK_KIB)
         << "anonymous memory " << shortRun.anonKiB << " KiB after 10,000 lines, " << longRun.anonKiB
         << " KiB after 1,000,000";
     RecordProperty("PeakKiB10k", std::to_string(shortRun.peakKiB));

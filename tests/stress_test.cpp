@@ -133,8 +133,8 @@ Ended Spawn(const char* path, const Launch& how) {
     if (outPipe[1] >= 0) close(outPipe[1]);
     if (how.holdInputOpen) {
         close(inPipe[0]);
-        struct sigaction ignore {
-        }, saved{};
+        struct sigaction ignore {};
+        struct sigaction saved {};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGPIPE, &ignore, &saved);
         for (std::size_t sent = 0; sent < how.input.size();) {
@@ -214,8 +214,8 @@ const std::string BARE_KINGS =
     "c5c4 b1a3 c4d4 g4h3 d4e5 a3c4 e5d4 a4a5 d4c4 h3g2 c4b5 g2f1 b5a5\n";
 
 #ifdef OSTREL_SANITIZED
-// The sanitizers make every node several times dearer; a 10-second clock (iteration 15 instead of
-// 18, three frames less) keeps the run short and still measures the deep search under the small stack.
+// The sanitizers make every node several times dearer; a 10-second clock (iteration 14 instead of
+// 18, four frames less) keeps the run short and still runs a deep search under the small stack.
 const std::string DEEP_CLOCK = "go wtime 10000\n";
 #else
 const std::string DEEP_CLOCK  = "go wtime 600000\n";  // ten minutes: 307,200,000 nodes

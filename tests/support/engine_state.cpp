@@ -93,13 +93,7 @@ std::string RunLines(const std::string& input) {
     if (!in || !out) throw std::runtime_error("cannot redirect the command loop");
     std::fputs(input.c_str(), in);
     std::rewind(in);
-    std::FILE* const savedIn  = stdin;
-    std::FILE* const savedOut = stdout;
-    stdin                     = in;
-    stdout                    = out;
-    RunCommandLoop();
-    stdin  = savedIn;
-    stdout = savedOut;
+    RunCommandLoop(in, out);
     std::fclose(in);
     std::fclose(out);
     std::string written(text, size);

@@ -16,12 +16,14 @@ struct Transcript {
     std::string output;
 };
 
-void PrintTo(const Transcript& t, std::ostream* os) { *os << t.name; }
+void PrintTo(const Transcript& t, std::ostream* os) {
+    *os << t.name;
+}
 
 class CommandLoop : public testing::TestWithParam<Transcript> {};
 
 TEST_P(CommandLoop, AnswersExactly) {
-    const Transcript& t = GetParam();
+    const Transcript& t     = GetParam();
     const ProcessResult run = RunProgram(OSTREL_PATH, t.input);
     EXPECT_EQ(run.out, t.output);
     EXPECT_EQ(run.err, "");
@@ -33,8 +35,8 @@ const std::string LONG_LINE = "position startpos moves " + std::string(20000, 'x
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLoop,
     testing::Values(Transcript{"Uci", "uci\nquit\n", UCI_REPLY}, Transcript{"UciWithWords", "uci x\n", UCI_REPLY},
-                    Transcript{"UciNewGameIsSilent", "ucinewgame\n", ""}, Transcript{"InfoIsReady", "info\n", "readyok\n"},
-                    Transcript{"IsReady", "isready\n", "readyok\n"},
+                    Transcript{"UciNewGameIsSilent", "ucinewgame\n", ""},
+                    Transcript{"InfoIsReady", "info\n", "readyok\n"}, Transcript{"IsReady", "isready\n", "readyok\n"},
                     Transcript{"LeadingSpaceMatchesNothing", " isready\n", ""},
                     Transcript{"QuitWithWords", "quit now\nisready\n", ""},
                     Transcript{"QuitIsCaseSensitive", "Quit\nisready\n", "readyok\n"},
@@ -42,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcript{"EmptyLine", "\n\nisready\n", "readyok\n"},
                     Transcript{"TabIsNotASeparator", "uci\tx\nisready\n", "readyok\n"},
                     Transcript{"EndOfInputWithoutQuit", "isready\n", "readyok\n"},
-                    Transcript{"LastLineWithoutNewline", "isready", "readyok\n"},
-                    Transcript{"NothingAtAll", "", ""},
+                    Transcript{"LastLineWithoutNewline", "isready", "readyok\n"}, Transcript{"NothingAtAll", "", ""},
                     Transcript{"OverlongLineRestIsNotANewLine", LONG_LINE + "\nisready\n", "readyok\n"},
                     Transcript{"CarriageReturnsAreDropped", "uci\r\nisready\r\n", UCI_REPLY + "readyok\n"},
                     Transcript{"GoneIsAGoCommand", "position startpos\ngone wtime 2\n", "bestmove b1c3\n"}),

@@ -14,7 +14,7 @@ namespace {
 
 std::string TempPath(const char* tag) {
     char pattern[] = "/tmp/ostrel-test-XXXXXX";
-    const int fd = mkstemp(pattern);
+    const int fd   = mkstemp(pattern);
     if (fd >= 0) close(fd);
     return std::string(pattern) + tag;
 }
@@ -29,7 +29,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult RunProgram(const std::string& path, const std::string& input, long stackKiB) {
-    const std::string base = TempPath("");
+    const std::string base   = TempPath("");
     const std::string inPath = base + ".in", outPath = base + ".out", errPath = base + ".err";
     {
         std::ofstream in(inPath, std::ios::binary);
@@ -38,7 +38,7 @@ ProcessResult RunProgram(const std::string& path, const std::string& input, long
     ProcessResult result;
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open(inPath.c_str(), O_RDONLY);
+        const int in  = open(inPath.c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(126);

@@ -4,9 +4,9 @@
 #include <string>
 
 struct ProcessResult {
-    std::string out;   // everything written to standard output
-    std::string err;   // everything written to standard error
-    int status = -1;   // exit status, or 128 + signal number when killed by a signal
+    std::string out;  // everything written to standard output
+    std::string err;  // everything written to standard error
+    int status = -1;  // exit status, or 128 + signal number when killed by a signal
 };
 
 // Feeds `input` on standard input (then end of input) and waits for the program to end.

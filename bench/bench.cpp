@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ostrel-bench: searches the bench suite and reports nodes, best moves and speed.
 // The node total and the best moves must not change unless the search itself changes;
 // the time and the speed are the only figures that may.

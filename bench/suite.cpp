@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/suite.h"
 
 #include "board/board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bench suite: fixed positions, each searched with a fixed node budget by the engine's own code.
 // Its node totals and best moves are the engine's signature: any change to what the search does
 // changes them, and a change that only makes it faster does not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine-wide state: the board with its bonus cells, the side to move and the search's counters.
 #pragma once
 

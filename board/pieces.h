@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Squares, piece codes and the engine's shared constants.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontend/command_loop.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command loop: reads one line at a time, recognises it by its first bytes and answers.
 #pragma once
 

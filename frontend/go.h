@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The go command: the side to move's clock becomes a node budget, and the search names a move.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The position command: the start position and the game's moves, replayed one by one.
 #pragma once
 

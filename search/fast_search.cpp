@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef OSTREL_LEAN
 
 #include "search/fast_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The node search specialised for speed, for every node outside execute mode with depth 2 or more.
 //
 // What: the same search as Search, with the same results, the same NodeCount at every budget test,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Legal moves: produced moves that the opponent's reply walk cannot refute.
 #pragma once
 

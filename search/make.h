@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making and unmaking a produced move in place, with the evaluation kept by a delta.
 #pragma once
 

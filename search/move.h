@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One move as the walk produces it, and what making it changed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The root search: iterative deepening until the node budget is spent.
 #pragma once
 

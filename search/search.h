@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The node search: fail-hard alpha-beta over the move walk, which also plays a move for good.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The move walk: every move of the side to move, in the engine's fixed order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ostrel-lean: the same engine, built small.
 #include "frontend/command_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ostrel: the engine, built for speed.
 #include "frontend/command_loop.h"
 

@@ -60,8 +60,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Moves the programs from usr/bin to usr/games in the package's staging tree.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/games-layout.cmake)
+# CPack finds the programs' library dependencies with dpkg-shlibdeps, which it reaches through file.
 find_program(OSTREL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(OSTREL_DPKG_SHLIBDEPS)
+find_program(OSTREL_FILE file)
+if(OSTREL_DPKG_SHLIBDEPS AND OSTREL_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")

@@ -17,7 +17,7 @@ fail() {
 "${CPACK:-cpack}" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack could not build the package"; }
 packages=("$scratch"/out/ostrel_*.deb)
-[ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ] || fail "cpack made no single ostrel_*.deb"
+{ [ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ]; } || fail "cpack made no single ostrel_*.deb"
 package=${packages[0]}
 echo "package: ${package##*/}"
 

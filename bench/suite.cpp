@@ -52,8 +52,7 @@ BenchResult RunBenchPosition(const BenchPosition& position, int budget) {
 
     NodeCount   = 0;
     NodeBudget  = budget;
-    Reply reply = RootSearch();
-    if (!reply.found) reply = FallbackReply();
+    Reply reply = LegalReply(RootSearch());
 
     BenchResult result{NodeCount, {}};
     WriteSquare(result.move, reply.from);

@@ -51,8 +51,7 @@ void GoCommand(std::FILE* out) {
         if (!value) break;
         NodeBudget = ClockToBudget(ParseClock(value));
     }
-    Reply reply = RootSearch();
-    if (!reply.found) reply = FallbackReply();
+    Reply reply = LegalReply(RootSearch());
     char line[] = "bestmove a1a1q\n";
     PrintSquare(line + 9, reply.from);
     PrintSquare(line + 11, reply.to);

@@ -2,9 +2,9 @@
 //
 // Every input starts from the state the process starts with, so each one is reproducible on its
 // own; each is run twice and must give the same replies both times. The replies must have the
-// protocol's form, one for each command line the loop reacts to, and the engine must not write
-// to the process's own standard output or standard error (the loop writes only to the stream it
-// is given).
+// protocol's form, one for each command line the loop reacts to, a bestmove in a position with a
+// legal move must name one of them, and the engine must not write to the process's own standard
+// output or standard error (the loop writes only to the stream it is given).
 //
 // Search length: a go line may ask for up to 2^31 - 1 nodes (a bare "go" keeps 16,777,216), which
 // would make each input run for seconds. The engine's code stays exactly as shipped; instead the
@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 
 #include "board/board.h"
 #include "frontend/command_loop.h"
+#include "search/legality.h"
 #include "search/root.h"
 
 namespace {
@@ -38,6 +40,9 @@ int WrappedSearches   = 0;
 int ReportFd          = -1;  // the real standard error, for the harness's own findings
 std::FILE* StrayOut   = nullptr;
 std::FILE* StrayError = nullptr;
+
+// The legal moves (origin * 128 + target) of the position of every go line, in order.
+std::vector<std::vector<int>> LegalAtGo;
 
 // Puts back every engine-wide variable as the process starts with it. The word cursor and the
 // probe nesting are private to their files: the loop renews the cursor on every line, and every
@@ -97,8 +102,13 @@ bool IsBestMove(const std::string& line) {
     return line.size() == 13 || line[13] == 'q';
 }
 
+int SquareOf(char file, char rank) {
+    return (rank - '1') * 16 + (file - 'a');
+}
+
 void CheckReplies(const std::string& out, const std::vector<Answer>& expected) {
-    std::size_t at = 0;
+    std::size_t at   = 0;
+    std::size_t goAt = 0;
     for (const Answer reply : expected) {
         const char* fixed = reply == Answer::Identification ? "id name Ostrel\nid author Vandrik\nuciok\n"
                             : reply == Answer::Ready        ? "readyok\n"
@@ -110,6 +120,12 @@ void CheckReplies(const std::string& out, const std::vector<Answer>& expected) {
         }
         const std::size_t end = out.find('\n', at);
         if (end == std::string::npos || !IsBestMove(out.substr(at, end - at))) Finding("malformed bestmove", out);
+        if (goAt < LegalAtGo.size() && !LegalAtGo[goAt].empty()) {
+            const int move = SquareOf(out[at + 9], out[at + 10]) * 128 + SquareOf(out[at + 11], out[at + 12]);
+            const std::vector<int>& legal = LegalAtGo[goAt];
+            if (std::find(legal.begin(), legal.end(), move) == legal.end()) Finding("illegal bestmove", out);
+        }
+        ++goAt;
         at = end + 1;
     }
     if (at != out.size()) Finding("unexpected output", out);
@@ -151,6 +167,11 @@ void CheckStray(std::FILE* stream, std::FILE* capture, const char* name) {
 extern "C" Reply __real__Z10RootSearchv();
 extern "C" Reply __wrap__Z10RootSearchv() {
     ++WrappedSearches;
+    std::vector<int>& legal = LegalAtGo.emplace_back();
+    WalkLegalMoves(LastEpSquare, LastCastleFrom, [&](const Move& move) {
+        if (!TakesKing(move, LastCastleFrom, LastCastleThrough)) legal.push_back(move.origin * 128 + move.target);
+        return false;
+    });
     const int budget = NodeBudget;
     if (NodeBudget > FUZZ_NODE_CAP) NodeBudget = FUZZ_NODE_CAP;
     const Reply reply = __real__Z10RootSearchv();
@@ -177,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StrayOut   = Capture(1);
         StrayError = Capture(2);
     }
+    LegalAtGo.clear();
     const std::vector<Answer> expected = ExpectedReplies(data, size);
     WrappedSearches                    = 0;
     const std::string first            = RunOnce(data, size);

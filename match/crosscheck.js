@@ -5,15 +5,21 @@
 // chess.js's knight, bishop and rook promotions are left out of its list; the random games still
 // play them, which exercises the engine's replay of an opponent's under-promotion.
 //
-//   node crosscheck.js --tool PATH [--games N] [--seed N] [--max-plies N]
+// With --engines, every position with a legal move is also put to each engine named (comma-separated
+// paths) as "go wtime C btime C" for every clock C of --clocks (a range, in milliseconds), and every
+// bestmove must be one of chess.js's legal moves: small clocks are where a search too short to see a
+// reply would otherwise name a move that leaves the king attacked.
 //
-// Exit status 1 on any difference, on a malformed or missing answer, or on output to standard error.
+//   node crosscheck.js --tool PATH [--games N] [--seed N] [--max-plies N] [--engines A,B] [--clocks 1-8]
+//
+// Exit status 1 on any difference, on an illegal reply, on a malformed or missing answer, or on
+// output to standard error.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { Chess } from 'chess.js';
 
 function parseArguments(argv) {
-  const options = { tool: '', games: 40, seed: 1, maxPlies: 250 };
+  const options = { tool: '', games: 40, seed: 1, maxPlies: 250, engines: '', clocks: '1-8' };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '').replace(/-(.)/g, (_, c) => c.toUpperCase());
     if (!(key in options) || argv[i + 1] === undefined) throw new Error(`bad option ${argv[i]}`);
@@ -49,6 +55,7 @@ function randomGame(next, maxPlies) {
     positions.push({
       played: played.slice(),
       expected: moves.filter((m) => !m.promotion || m.promotion === 'q').map((m) => m.lan),
+      legal: moves.map((m) => m.lan),
       status,
       features: {
         castling: moves.some((m) => /[kq]/.test(m.flags)),
@@ -76,6 +83,7 @@ function randomGame(next, maxPlies) {
 
 class Tool {
   constructor(path) {
+    this.path = path;
     this.child = spawn(path, [], { stdio: ['pipe', 'pipe', 'pipe'] });
     this.stderr = '';
     this.answers = [];
@@ -94,19 +102,38 @@ class Tool {
     });
   }
 
-  async ask(positions) {
-    const text = positions.map((p) => `position startpos moves ${p.played.join(' ')}\nquit\n`).join('');
+  async send(text, count) {
     this.child.stdin.write(text);
-    while (this.answers.length < positions.length && !this.exit) await new Promise((r) => this.waiters.push(r));
-    if (this.answers.length < positions.length) throw new Error(`ostrel-moves ended early (${JSON.stringify(this.exit)})`);
-    return this.answers.splice(0, positions.length);
+    while (this.answers.length < count && !this.exit) await new Promise((r) => this.waiters.push(r));
+    if (this.answers.length < count) throw new Error(`${this.path} ended early (${JSON.stringify(this.exit)})`);
+    return this.answers.splice(0, count);
+  }
+
+  ask(positions) {
+    return this.send(positions.map((p) => `position startpos moves ${p.played.join(' ')}\nquit\n`).join(''), positions.length);
+  }
+
+  // The bestmove word for every position with a legal move and every clock, in that order.
+  async replies(positions, clocks) {
+    let text = '';
+    for (const p of positions) {
+      if (!p.legal.length) continue;
+      text += `position startpos moves ${p.played.join(' ')}\n`;
+      for (const clock of clocks) text += `go wtime ${clock} btime ${clock}\n`;
+    }
+    const count = positions.filter((p) => p.legal.length).length * clocks.length;
+    return (await this.send(text, count)).map((line) => {
+      const match = /^bestmove ([a-h][1-8][a-h][1-8]q?)$/.exec(line);
+      if (!match) throw new Error(`${this.path} answered ${JSON.stringify(line)}`);
+      return match[1];
+    });
   }
 
   async close() {
     this.child.stdin.end();
     while (!this.exit) await new Promise((r) => this.waiters.push(r));
-    if (this.exit.code !== 0) throw new Error(`ostrel-moves exited with ${JSON.stringify(this.exit)}`);
-    if (this.answers.length) throw new Error(`ostrel-moves wrote extra lines ${JSON.stringify(this.answers)}`);
+    if (this.exit.code !== 0) throw new Error(`${this.path} exited with ${JSON.stringify(this.exit)}`);
+    if (this.answers.length) throw new Error(`${this.path} wrote extra lines ${JSON.stringify(this.answers)}`);
   }
 }
 
@@ -131,6 +158,11 @@ async function main() {
   const options = parseArguments(process.argv.slice(2));
   const next = random(options.seed);
   const tool = new Tool(options.tool);
+  const [low, high = low] = options.clocks.split('-').map(Number);
+  const clocks = Array.from({ length: high - low + 1 }, (_, i) => low + i);
+  const engines = options.engines.split(',').filter(Boolean).map((path) => new Tool(path));
+  const illegal = engines.map(() => clocks.map(() => 0));
+  let replyPositions = 0;
   const counts = { positions: 0, moves: 0, castling: 0, enPassant: 0, promotion: 0, check: 0, afterUnderPromotion: 0, mated: 0, stalemated: 0 };
   const differences = [];
   for (let game = 0; game < options.games; game++) {
@@ -144,13 +176,33 @@ async function main() {
       const difference = compare(position, answers[i]);
       if (difference) differences.push(`position startpos moves ${position.played.join(' ')}\n    ${difference}`);
     });
-    if (tool.stderr) break;
+    const asked = positions.filter((p) => p.legal.length);
+    replyPositions += asked.length;
+    for (const [e, engine] of engines.entries()) {
+      const replies = await engine.replies(positions, clocks);
+      asked.forEach((position, i) => clocks.forEach((clock, c) => {
+        const reply = replies[i * clocks.length + c];
+        if (position.legal.includes(reply)) return;
+        illegal[e][c]++;
+        differences.push(`position startpos moves ${position.played.join(' ')}\n    ${engine.path} at ${clock} ms: illegal bestmove ${reply}`);
+      }));
+    }
+    if (tool.stderr || engines.some((engine) => engine.stderr)) break;
   }
   await tool.close();
   if (tool.stderr) differences.push(`ostrel-moves wrote to standard error: ${JSON.stringify(tool.stderr)}`);
+  for (const engine of engines) {
+    await engine.close();
+    if (engine.stderr) differences.push(`${engine.path} wrote to standard error: ${JSON.stringify(engine.stderr)}`);
+  }
 
   console.log(`crosscheck: ${options.games} random games (seed ${options.seed}), ${counts.positions} positions, ${counts.moves} legal moves compared`);
   console.log(`  positions with castling ${counts.castling}, en passant ${counts.enPassant}, a promotion ${counts.promotion}, check ${counts.check}, after an under-promotion ${counts.afterUnderPromotion}; mates ${counts.mated}, stalemates ${counts.stalemated}`);
+  for (const [e, engine] of engines.entries()) {
+    const total = illegal[e].reduce((a, b) => a + b, 0);
+    const byClock = clocks.map((clock, c) => `${clock} ms ${illegal[e][c]}`).join(', ');
+    console.log(`  ${engine.path}: ${total} illegal replies over ${replyPositions} positions with a legal move (${byClock})`);
+  }
   if (differences.length) {
     console.log(`FAILED: ${differences.length} positions differ; the first ones:`);
     for (const d of differences.slice(0, 10)) console.log(`  ${d}`);

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "search/legality.h"
+#include "search/make.h"
 #include "search/search.h"
 
 Reply RootSearch() {
@@ -15,13 +16,40 @@ Reply RootSearch() {
     return reply;
 }
 
-Reply FallbackReply() {
-    Reply reply{BestFrom, BestTo, false};
-    const auto name = [&](const Move& move) {
-        reply = Reply{move.origin, move.target, false};
+// A budget that lets only the first iteration finish cannot tell a legal move from one that leaves
+// the king attacked, since that iteration looks at no reply; clients end the game on such a move.
+// So an illegal reply gives way to the legal move the first iteration would score best: the
+// evaluation right after it (the mover's view is minus the opponent's), the first among equals.
+// A move the root's own king-capture test stops at is never a candidate. The same rule names the
+// move when no iteration finished.
+Reply LegalReply(Reply searched) {
+    bool searchedIsLegal = false;
+    bool anyLegal        = false;
+    int bestScore        = 0;
+    Reply best{0, 0, false};
+    WalkLegalMoves(LastEpSquare, LastCastleFrom, [&](const Move& move) {
+        if (TakesKing(move, LastCastleFrom, LastCastleThrough)) return false;
+        if (searched.found && move.origin == searched.from && move.target == searched.to) {
+            searchedIsLegal = true;
+            return true;
+        }
+        const MoveEffect effect = MakeMove(move, LastEpSquare);
+        const int score         = -EvalScore;
+        UnmakeMove(move, effect, LastEpSquare);
+        if (!anyLegal || score > bestScore) {
+            best      = Reply{move.origin, move.target, searched.found};
+            bestScore = score;
+            anyLegal  = true;
+        }
+        return false;
+    });
+    if (searchedIsLegal || (searched.found && !anyLegal)) return searched;
+    if (anyLegal) return best;
+    // Mate, stalemate or no piece at all, and no iteration finished.
+    Reply first{BestFrom, BestTo, false};
+    WalkMoves(LastEpSquare, LastCastleFrom, [&](const Move& move) {
+        first = Reply{move.origin, move.target, false};
         return true;
-    };
-    WalkMoves(LastEpSquare, LastCastleFrom, name);
-    WalkLegalMoves(LastEpSquare, LastCastleFrom, name);
-    return reply;
+    });
+    return first;
 }

@@ -17,6 +17,8 @@ struct Reply {
 // the best move of the last iteration that was not cut short. Leaves the position as it was.
 Reply RootSearch();
 
-// The move to name when no iteration finished: the first legal move in walk order, else the first
-// produced move, else the last recorded best move (always squares of the board).
-Reply FallbackReply();
+// The move the go command names for the search's reply `searched`: that move when the search found
+// one and it is legal; else, when the side to move has a legal move, the legal move of best one-ply
+// score, the first in walk order among equals; else the searched move, or without one the first
+// produced move, or the last recorded best move. Counts no nodes and leaves the position as it was.
+Reply LegalReply(Reply searched);

@@ -193,6 +193,8 @@ TEST_P(GoReply, AnswersExactly) {
 const std::string FOOLS_MATE                    = "position startpos moves f2f3 e7e5 g2g4 d8h4\n";
 const std::string FOOLS_MATE_THEN_KING_STEPS_IN = "position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2\n";
 const std::string PROMOTION                     = "position startpos moves a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8\n";
+// With no search the reply is f3e5 (it wins a pawn one ply deep); any search answers b1c3.
+const std::string OPEN_GAME = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6\n";
 
 std::string Replies(const std::string& move, int count) {
     std::string text;
@@ -218,24 +220,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "bestmove e5d6\n"},
         Transcript{"TwoInARow", "position startpos\ngo wtime 2\ngo wtime 2\n", Replies("b1c3", 2)},
         Transcript{"BudgetCarriedOverAndKept",
-                   "position startpos\ngo wtime 0\ngo\ngo infinite\ngo depth 3\ngo movetime 1000\ngo WTIME 2\n"
-                   "go wtimes 2\ngo wtime\ngo btime 2\n",
-                   Replies("b1a3", 9)},
-        Transcript{"LastClockWordWins", "position startpos\ngo wtime 2 wtime 0\ngo wtime 0 wtime 2\n",
-                   "bestmove b1a3\nbestmove b1c3\n"},
-        // No iteration finishes: the first legal move in walk order, else the first produced one.
-        Transcript{"ZeroClockFirstLegalMove", "position startpos\ngo wtime 0\n", "bestmove b1a3\n"},
-        Transcript{"NegativeClockFirstLegalMove", "position startpos\ngo wtime -50\n", "bestmove b1a3\n"},
+                   OPEN_GAME + "go wtime 0\ngo\ngo infinite\ngo depth 3\ngo movetime 1000\ngo WTIME 2\n"
+                               "go wtimes 2\ngo wtime\ngo btime 2\n",
+                   Replies("f3e5", 9)},
+        Transcript{"LastClockWordWins", OPEN_GAME + "go wtime 2 wtime 0\ngo wtime 0 wtime 2\n",
+                   "bestmove f3e5\nbestmove b1c3\n"},
+        // No iteration finishes: the legal move of best one-ply score, the first in walk order among
+        // equals (b1c3 and g1f3 both gain 3); with no legal move the first produced one.
+        Transcript{"ZeroClockBestOnePlyMove", OPEN_GAME + "go wtime 0\n", "bestmove f3e5\n"},
+        Transcript{"ZeroClockFirstAmongEquals", "position startpos\ngo wtime 0\n", "bestmove b1c3\n"},
+        Transcript{"NegativeClockBestOnePlyMove", "position startpos\ngo wtime -50\n", "bestmove b1c3\n"},
         Transcript{"HugeNegativeClockDoesNotWrap", "position startpos\ngo wtime -99999999999999999999\n",
-                   "bestmove b1a3\n"},
-        Transcript{"ZeroClockForBlack", "position startpos moves e2e4\ngo btime 0\n", "bestmove a7a6\n"},
+                   "bestmove b1c3\n"},
+        Transcript{"ZeroClockForBlack", "position startpos moves e2e4\ngo btime 0\n", "bestmove b8c6\n"},
         Transcript{"ZeroClockInCheckSkipsIllegalMoves", "position startpos moves e2e4 f7f5 d1h5\ngo btime 0\n",
                    "bestmove g7g6\n"},
         Transcript{"ZeroClockMatedFirstProducedMove", FOOLS_MATE + "go wtime 0\n", "bestmove b1a3\n"},
-        // Every iteration meets the capture of the king, so none finishes, whatever the clock.
-        Transcript{"KingCapturableFirstLegalMove", FOOLS_MATE_THEN_KING_STEPS_IN + "go btime 5\n", "bestmove h4g4\n"},
-        Transcript{"RookToTheFirstRankHasNoLetter", "position startpos moves b1c3 a7a6\ngo wtime 0\n",
-                   "bestmove a1b1\n"},
+        // Every iteration meets the capture of the king, so none finishes, whatever the clock; h4f2
+        // would take the king and is no move, so h4g4 (a pawn) is the best one.
+        Transcript{"KingCapturableNeverTakesTheKing", FOOLS_MATE_THEN_KING_STEPS_IN + "go btime 5\n",
+                   "bestmove h4g4\n"},
+        Transcript{"PieceToTheLastRankHasNoLetter", "position startpos moves c2c3 f7f5 d1b3 h7h5\ngo wtime 0\n",
+                   "bestmove b3g8\n"},
         Transcript{"GoBeforeAnyPosition", "go\nisready\n", "bestmove a1a1\nreadyok\n"},
         Transcript{"HugeClockBeforeAnyPosition", "go btime 99999999999999999999\n", "bestmove a1a1\n"}),
     [](const testing::TestParamInfo<Transcript>& info) { return info.param.name; });

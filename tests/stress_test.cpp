@@ -384,12 +384,14 @@ TEST_P(Stress, ExtremeClocks) {
     // first move). The longest such search, from the start position, is measured apart.
     const Case cases[] = {
         {"largest, no position yet", "go btime 2147483647\n", "bestmove a1a1\n"},
-        {"largest", KING_CAPTURABLE + "go wtime 2147483647\n", "bestmove a1a2\n"},
-        {"beyond 64 bits", KING_CAPTURABLE + "go wtime 99999999999999999999\n", "bestmove a1a2\n"},
-        {"smallest", "position startpos\ngo wtime -2147483648\n", "bestmove b1a3\n"},
-        {"below the smallest", "position startpos\ngo wtime -99999999999999999999\n", "bestmove b1a3\n"},
-        {"smallest, then small", "position startpos\ngo wtime -2147483648\ngo wtime 2\n",
-         "bestmove b1a3\nbestmove b1c3\n"},
+        {"largest", KING_CAPTURABLE + "go wtime 2147483647\n", "bestmove f3e5\n"},
+        {"beyond 64 bits", KING_CAPTURABLE + "go wtime 99999999999999999999\n", "bestmove f3e5\n"},
+        {"smallest", "position startpos\ngo wtime -2147483648\n", "bestmove b1c3\n"},
+        {"below the smallest", "position startpos\ngo wtime -99999999999999999999\n", "bestmove b1c3\n"},
+        // Without a search f3e5 wins a pawn one ply deep; the search answers b1c3.
+        {"smallest, then small",
+         "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6\ngo wtime -2147483648\ngo wtime 2\n",
+         "bestmove f3e5\nbestmove b1c3\n"},
     };
     for (const Case& c : cases) {
         const Ended run = Spawn(Path(), c.input);

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IllegalReply, testing::ValuesIn(ILLEGAL_REPLI
 TEST(LegalReply, LeavesEveryOtherReplyAlone) {
     ResetEngine();
     RunLines("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6\n");
-    EXPECT_EQ(SquareText(LegalReply(Reply{Sq("b1"), Sq("c3"), true}).to), "c3");
+    const Reply legal = LegalReply(Reply{Sq("b1"), Sq("c3"), true});  // f3e5 would score more
+    EXPECT_EQ(SquareText(legal.from) + SquareText(legal.to), "b1c3");
     RunLines("position startpos moves f2f3 e7e5 g2g4 d8h4\n");
     const Reply mated = LegalReply(Reply{Sq("b1"), Sq("c3"), true});
     EXPECT_EQ(SquareText(mated.from) + SquareText(mated.to), "b1c3");

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "search/make.h"
 #include "search/search.h"
+#include "search/trace_checks.h"
 
 namespace {
 
@@ -233,6 +234,7 @@ template <class Visit>
 // best score is -19997 or more.
 template <bool Root, bool Castled>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own) {
+    if constexpr (TRACE_CHECKS) CheckSideSet(own, SideToMove, "depth 2, own");
     const std::int64_t budget = NodeBudget;
     std::int64_t left         = budget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
     const int eval            = EvalScore;
@@ -380,7 +382,11 @@ template <int Value>
 int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
              SquareSet own, SquareSet other) {
     ++NodeCount;
-    const int side     = SideToMove;
+    const int side = SideToMove;
+    if constexpr (TRACE_CHECKS) {
+        CheckSideSet(own, side, "interior, own");
+        CheckSideSet(other, side ^ SIDE_FLIP, "interior, other");
+    }
     bool strange       = false;
     bool legal         = false;
     int result         = 0;
@@ -392,6 +398,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                 return true;
             }
             const MoveEffect effect = Make<Value>(move, epSquare);
+            if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
             // The child's sets, its own side first: the make changed the origin and target cells and,
             // for castling or en passant, the rook's or the taken pawn's.
             // A piece of one colour leaves its origin and takes the target from the other side.

@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "search/fast_search.h"
 #include "search/make.h"
+#include "search/trace_checks.h"
 #include "search/walk.h"
 
 namespace {
@@ -50,6 +51,9 @@ int Search(int depth, int alpha, int beta, int ply, Square epSquare, Square cast
             return true;
         }
         const MoveEffect effect = MakeMove(move, epSquare);
+        if constexpr (TRACE_CHECKS) {
+            if (depth >= 3) NoteDeepMove(move, effect);
+        }
         if (move.target == execTo && move.origin == execFrom) {
             LastEpSquare      = effect.newEpSquare;
             LastCastleFrom    = effect.kingOrigin;

@@ -26,12 +26,19 @@ std::string FirstDifference(const std::string& fast, const std::string& plain) {
 
 class FastSearch : public testing::TestWithParam<int> {};
 
+// The last line of `text`, where a trace program that stopped says why.
+std::string LastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);  // from the start when there is no newline (npos + 1 is 0)
+}
+
 TEST_P(FastSearch, CountsAndScoresLikeThePlainSearch) {
     const std::string input   = std::to_string(GetParam()) + " 150\n";
     const ProcessResult fast  = RunProgram(TRACE_FAST_PATH, input);
     const ProcessResult plain = RunProgram(TRACE_PLAIN_PATH, input);
-    ASSERT_EQ(fast.status, 0);
-    ASSERT_EQ(plain.status, 0);
+    // A square set that differs from the board stops the program at that node (search/trace_checks.h).
+    ASSERT_EQ(fast.status, 0) << LastLine(fast.out);
+    ASSERT_EQ(plain.status, 0) << LastLine(plain.out);
     ASSERT_FALSE(plain.out.empty());
     EXPECT_EQ(FirstDifference(fast.out, plain.out), "");
 }

@@ -12,6 +12,7 @@
 #include "search/legality.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/trace_checks.h"
 #include "search/walk.h"
 
 namespace {
@@ -151,5 +152,7 @@ int main() {
             PrintState("  ", result);
         }
     }
+    std::printf("deep moves: en passant %ld, castling %ld, promotion %ld\n", DeepMoves.enPassants, DeepMoves.castles,
+                DeepMoves.promotions);
     return 0;
 }

@@ -401,11 +401,15 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
             if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
             // The child's sets, its own side first: the make changed the origin and target cells and,
             // for castling or en passant, the rook's or the taken pawn's.
-            // A piece of one colour leaves its origin and takes the target from the other side.
+            // A piece of one colour leaves its origin and takes the target from the other side. A piece
+            // of both colours leaves other bits, and so does a pawn whose origin the unmake of its own
+            // step onto the en-passant square has given to a pawn of the other side (see below; the
+            // walk goes on with the pawn it read): then both cells are read again.
             const SquareSet moved = Bit(move.origin) | Bit(move.target);
             SquareSet childOwn    = other & ~Bit(move.target);
             SquareSet childOther  = own ^ moved;
-            if (move.mover & (side ^ SIDE_FLIP)) {
+            const bool pawn       = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+            if ((move.mover & (side ^ SIDE_FLIP)) || (pawn && strange)) {
                 Resync(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
                 Resync(move.target, side ^ SIDE_FLIP, childOwn, childOther);
             }

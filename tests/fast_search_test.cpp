@@ -2,6 +2,7 @@
 // must print the same numbers, line for line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -41,6 +42,15 @@ TEST_P(FastSearch, CountsAndScoresLikeThePlainSearch) {
     ASSERT_EQ(plain.status, 0) << LastLine(plain.out);
     ASSERT_FALSE(plain.out.empty());
     EXPECT_EQ(FirstDifference(fast.out, plain.out), "");
+    // The positions must make each rare move below the top, where the square sets are handed on.
+    long enPassants = 0, castles = 0, promotions = 0;
+    ASSERT_EQ(std::sscanf(LastLine(plain.out).c_str(),
+                          "positions reaching at depth 3 or more: en passant %ld, castling %ld, promotion %ld",
+                          &enPassants, &castles, &promotions),
+              3);
+    EXPECT_GT(enPassants, 0);
+    EXPECT_GT(castles, 0);
+    EXPECT_GT(promotions, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FastSearch, testing::Range(1, 9));

@@ -2,14 +2,17 @@
 // and windows, and prints every observable number of each: NodeCount, the result, the best move,
 // the reply, and the board, side, evaluation and Last squares afterwards. Built twice, once as the
 // fast program is and once with OSTREL_LEAN (the plain search alone); the two must print the same.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "frontend/command_loop.h"
 #include "frontend/position.h"
 #include "search/legality.h"
+#include "search/make.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/trace_checks.h"
@@ -52,48 +55,77 @@ void PrintState(const char* what, long long result) {
                 LastCastleFrom, LastCastleThrough, static_cast<unsigned long long>(BoardHash()));
 }
 
-// A game of random moves from the start position, replayed by the position command. Mostly legal
-// moves, sometimes any produced move (so that kings can be left en prise), now and then a word
-// the engine does not produce.
-void RandomGame() {
-    std::string line = "position startpos moves";
-    NodeCount        = 0;
+void Replay(const std::string& line) {
+    NodeCount = 0;
     LoadLine(line.c_str());
     NextWord();
     PositionCommand();
-    const int plies = Below(90);
+}
+
+bool IsRare(const Move& move) {
+    const bool castling  = IsKing(move.mover) && (move.target - move.origin == 2 || move.origin - move.target == 2);
+    const bool promotion = IsPawn(move.mover) && (RankOf(move.target) == 0 || RankOf(move.target) == 7);
+    return castling || promotion || (IsPawn(move.mover) && move.target == LastEpSquare);
+}
+
+// Does `move` leave the other side without a legal reply (mate or stalemate)?
+bool EndsGame(const Move& move) {
+    const Square epSquare   = LastEpSquare;
+    const MoveEffect effect = MakeMove(move, epSquare);
+    bool reply              = false;
+    WalkLegalMoves(effect.newEpSquare, effect.kingOrigin, [&](const Move&) { return reply = true; });
+    UnmakeMove(move, effect, epSquare);
+    return !reply;
+}
+
+// A game of random moves from the start position, replayed by the position command. Mostly legal
+// moves, sometimes any produced move (so that kings can be left en prise), now and then a word
+// the engine does not produce. Half the games lean towards castling, en passant, promotion, captures
+// and pawn moves, which thins the board and keeps those moves coming, and half of those stop where
+// the side to move can mate or stalemate at once: positions whose searches meet the rare moves and
+// the nodes without a move below the top, where a stale square set or a wrong cutoff shows.
+bool RandomGame() {
+    const bool leaning      = Below(2) == 0;
+    const bool stopAtEnding = leaning && Below(4) != 0;
+    const int plies         = leaning ? Below(160) : Below(90);
+    std::string line        = "position startpos moves";
+    Replay(line);
+    std::vector<Move> moves, rare, captures, pawns;
     for (int ply = 0; ply < plies; ++ply) {
-        int count        = 0;
-        const bool any   = Below(10) == 0;
-        const auto tally = [&](const Move&) {
-            ++count;
+        const bool any = Below(10) == 0;
+        moves.clear();
+        const auto collect = [&](const Move& move) {
+            moves.push_back(move);
             return false;
         };
         if (any) {
-            WalkMoves(LastEpSquare, LastCastleFrom, tally);
+            WalkMoves(LastEpSquare, LastCastleFrom, collect);
         } else {
-            WalkLegalMoves(LastEpSquare, LastCastleFrom, tally);
+            WalkLegalMoves(LastEpSquare, LastCastleFrom, collect);
         }
-        if (count == 0) break;
-        int pick = Below(count);
-        Move chosen{};
-        const auto choose = [&](const Move& move) {
-            if (pick-- > 0) return false;
-            chosen = move;
-            return true;
-        };
-        if (any) {
-            WalkMoves(LastEpSquare, LastCastleFrom, choose);
-        } else {
-            WalkLegalMoves(LastEpSquare, LastCastleFrom, choose);
+        if (moves.empty()) break;
+        rare.clear();
+        captures.clear();
+        pawns.clear();
+        bool ending = false;
+        for (const Move& move : moves) {
+            if (IsRare(move)) rare.push_back(move);
+            if (move.victim) captures.push_back(move);
+            if (IsPawn(move.mover)) pawns.push_back(move);
+            if (stopAtEnding && ply >= 8 && !ending) ending = EndsGame(move);
         }
+        if (ending) return true;
+        const std::vector<Move>& pool = !leaning                          ? moves
+                                        : !rare.empty() && Below(4) != 0  ? rare
+                                        : !captures.empty() && Below(2)   ? captures
+                                        : !pawns.empty() && Below(3) == 0 ? pawns
+                                                                          : moves;
+        const Move& chosen            = pool[static_cast<std::size_t>(Below(static_cast<int>(pool.size())))];
         AppendMove(line, chosen.origin, chosen.target);
         if (Below(40) == 0) AppendMove(line, Below(128) & 0x77, Below(128) & 0x77);
-        NodeCount = 0;
-        LoadLine(line.c_str());
-        NextWord();
-        PositionCommand();
+        Replay(line);
     }
+    return false;
 }
 
 // A board no game reaches: random pieces, some with codes no piece has, and random Last squares.
@@ -114,6 +146,30 @@ void RandomBoard() {
     EvalScore            = Below(2001) - 1000;
 }
 
+// Most windows lie near the position's score, where leaf scores, mates and stalemates fall on both
+// sides of them, so that the cutoffs that must return beta itself come often; the others are the
+// full window or any window.
+void PickWindow(int& alpha, int& beta) {
+    switch (Below(4)) {
+        case 0:
+            alpha = -SCORE_BOUND;
+            beta  = SCORE_BOUND;
+            break;
+        case 1:
+            alpha = Below(2 * SCORE_BOUND) - SCORE_BOUND;
+            beta  = alpha + 1 + Below(SCORE_BOUND - alpha);
+            break;
+        case 2:
+            alpha = std::clamp(EvalScore + Below(601) - 300, -SCORE_BOUND, SCORE_BOUND - 1);
+            beta  = std::min(SCORE_BOUND, alpha + 1 + (Below(2) == 0 ? 0 : Below(400)));
+            break;
+        default:  // above the score: only a mate or a large gain reaches beta
+            alpha = std::clamp(EvalScore + Below(400), -SCORE_BOUND, SCORE_BOUND - 1);
+            beta  = std::min(SCORE_BOUND, alpha + 1 + Below(4000));
+            break;
+    }
+}
+
 }  // namespace
 
 // Reads the seed and the number of rounds from standard input.
@@ -122,11 +178,14 @@ int main() {
     int rounds              = 200;
     if (std::scanf("%llu %d", &seed, &rounds) < 1) return 1;
     RandomState = seed * 2 + 1;
+    DeepMoveTally reached;  // positions whose searches made each kind of move at depth 3 or more
     for (int round = 0; round < rounds; ++round) {
+        const DeepMoveTally before = DeepMoves;
+        bool endingAhead           = false;  // the side to move can mate or stalemate at once
         if (Below(5) == 0) {
             RandomBoard();
         } else {
-            RandomGame();
+            endingAhead = RandomGame();
         }
         PrintState("position", 0);
         // The position itself, so that a difference can be set up again by hand.
@@ -142,17 +201,25 @@ int main() {
                 PrintState("root", reply.found ? reply.from * 1000 + reply.to : -1);
                 continue;
             }
-            const int depth = 1 + Below(5);
-            const int alpha = Below(19998) - 9999;
-            const int beta  = alpha + 1 + Below(9999 - alpha);
-            const int ply   = Below(4);
+            static const int DEPTHS[] = {1, 2, 3, 3, 4, 4, 5, 5};
+            const int depth           = endingAhead ? 4 + Below(2) : DEPTHS[Below(8)];
+            int alpha = 0, beta = 0;
+            PickWindow(alpha, beta);
+            const int ply = Below(4);
             const int result =
                 Search(depth, alpha, beta, ply, LastEpSquare, LastCastleFrom, LastCastleThrough, NO_SQUARE, NO_SQUARE);
             std::printf("search depth=%d window=%d,%d ply=%d\n", depth, alpha, beta, ply);
             PrintState("  ", result);
         }
+        // Counted from the searches alone: the replay makes its moves at depth 2.
+        const long enPassants = DeepMoves.enPassants - before.enPassants, castles = DeepMoves.castles - before.castles,
+                   promotions = DeepMoves.promotions - before.promotions;
+        std::printf("deep moves: en passant %ld, castling %ld, promotion %ld\n", enPassants, castles, promotions);
+        reached.enPassants += enPassants > 0;
+        reached.castles += castles > 0;
+        reached.promotions += promotions > 0;
     }
-    std::printf("deep moves: en passant %ld, castling %ld, promotion %ld\n", DeepMoves.enPassants, DeepMoves.castles,
-                DeepMoves.promotions);
+    std::printf("positions reaching at depth 3 or more: en passant %ld, castling %ld, promotion %ld\n",
+                reached.enPassants, reached.castles, reached.promotions);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The command loop as a GUI sees it: lines in, exact bytes and exit status out.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -32,6 +33,12 @@ TEST_P(CommandLoop, AnswersExactly) {
 
 const std::string LONG_LINE = "position startpos moves " + std::string(20000, 'x') + "isready";
 
+// A go line of exactly `length` characters that ends in `clock`. From the start, 50 ms of clock give
+// b1c3, 500 give d2d4 and 5000 give b1c3 again, so a cut one character early or late shows.
+std::string GoLineOfLength(std::size_t length, const std::string& clock) {
+    return "position startpos\ngo" + std::string(length - 2 - clock.size(), ' ') + clock + "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLoop,
     testing::Values(Transcript{"Uci", "uci\nquit\n", UCI_REPLY}, Transcript{"UciWithWords", "uci x\n", UCI_REPLY},
@@ -46,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcript{"EndOfInputWithoutQuit", "isready\n", "readyok\n"},
                     Transcript{"LastLineWithoutNewline", "isready", "readyok\n"}, Transcript{"NothingAtAll", "", ""},
                     Transcript{"OverlongLineRestIsNotANewLine", LONG_LINE + "\nisready\n", "readyok\n"},
+                    Transcript{"LineOf9999CharactersIsReadWhole", GoLineOfLength(9999, "wtime 500"), "bestmove d2d4\n"},
+                    Transcript{"LineOf10000CharactersLosesItsLast", GoLineOfLength(10000, "wtime 5000"),
+                               "bestmove d2d4\n"},
                     Transcript{"CarriageReturnsAreDropped", "uci\r\nisready\r\n", UCI_REPLY + "readyok\n"},
                     Transcript{"GoneIsAGoCommand", "position startpos\ngone wtime 2\n", "bestmove b1c3\n"}),
     [](const testing::TestParamInfo<Transcript>& info) { return info.param.name; });

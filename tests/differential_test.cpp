@@ -371,6 +371,11 @@ TEST_P(DifferentialFixed, BothProgramsAgree) {
 
 const std::string UCI_REPLY      = "id name Ostrel\nid author Vandrik\nuciok\n";
 const std::string PROMOTION_GAME = "position startpos moves a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8\n";
+// After f7f5, g5 takes en passant at the root. Were the taken pawn's square left in the replies' square
+// sets, a piece that later moves there would lose its moves, and ostrel would answer d1b3.
+const std::string EN_PASSANT_GAME =
+    "position startpos moves b1c3 b8c6 g1f3 g8f6 a2a4 a7a5 h2h4 c6b4 d2d4 h7h5 c1e3 b7b6 f3e5 d7d6 e5c4 c8e6 c4d2 "
+    "b4c6 b2b4 a5b4 c3b5 d6d5 c2c4 b4c3 b5c3 g7g5 h4g5 f6d7 f2f4 f7f5\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DifferentialFixed,
@@ -385,6 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"TwoMillisecondsFromTheStart", "position startpos\ngo wtime 2 btime 2\n", "bestmove b1c3\n"},
         FixedCase{"OneMillisecondAfterE2e4", "position startpos moves e2e4\ngo wtime 1 btime 1\n", "bestmove b8c6\n"},
         FixedCase{"PromotionToQueen", PROMOTION_GAME + "go wtime 2 btime 2\n", "bestmove d7c8q\n"},
+        FixedCase{"EnPassantAtTheRoot", EN_PASSANT_GAME + "go wtime 2000 btime 2000\n", "bestmove g5f6\n"},
         // However much longer one of them takes over it, a minute gives the same move.
         FixedCase{"OneMinute", "position startpos moves e2e4 e7e5 g1f3\ngo wtime 60000 btime 60000\n", "bestmove *"},
         FixedCase{"NoIterationFinishes", "position startpos\ngo wtime -1\ngo wtime 0\n", "bestmove *"}),

@@ -29,9 +29,8 @@ void PlayGame(const std::string& moves) {
     RunLines("position startpos moves " + moves + "\n");
 }
 
-int SearchHere(int depth, int ply) {
-    return Search(depth, -SCORE_BOUND, SCORE_BOUND, ply, LastEpSquare, LastCastleFrom, LastCastleThrough, NO_SQUARE,
-                  NO_SQUARE);
+int SearchHere(int depth, int ply, int alpha = -SCORE_BOUND, int beta = SCORE_BOUND) {
+    return Search(depth, alpha, beta, ply, LastEpSquare, LastCastleFrom, LastCastleThrough, NO_SQUARE, NO_SQUARE);
 }
 
 struct SearchCase {
@@ -43,6 +42,8 @@ struct SearchCase {
     int result;
     long nodes;        // -1: not pinned
     const char* best;  // "" when BestFrom/BestTo must stay untouched
+    int alpha = -SCORE_BOUND;
+    int beta  = SCORE_BOUND;
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os) {
@@ -59,7 +60,7 @@ TEST_P(NodeSearch, ResultNodesAndBestMove) {
     NodeCount                = 0;
     BestFrom = BestTo = UNTOUCHED;
 
-    EXPECT_EQ(SearchHere(c.depth, c.ply), c.result);
+    EXPECT_EQ(SearchHere(c.depth, c.ply, c.alpha, c.beta), c.result);
     if (c.nodes >= 0) {
         EXPECT_EQ(NodeCount, c.nodes);
     }
@@ -89,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // b1a3 is recorded; the budget runs out with b1c3, which scores more but comes too late.
                     SearchCase{"BudgetTestComesBeforeTheBestMove", "", 2, 0, 2, KING_CAPTURE_SCORE, 3, "b1a3"},
                     SearchCase{"BudgetZeroStillReachesOneLeaf", "", 3, 0, 0, KING_CAPTURE_SCORE, 3, ""},
-                    SearchCase{"BudgetTenStopsAfterElevenNodes", "", 3, 0, 10, KING_CAPTURE_SCORE, 11, ""}),
+                    SearchCase{"BudgetTenStopsAfterElevenNodes", "", 3, 0, 10, KING_CAPTURE_SCORE, 11, ""},
+                    // A cutoff returns beta, not the score that reached it: b1c3's 3 here, the mate's 4998 below.
+                    SearchCase{"CutoffReturnsBetaAtALeaf", "", 2, 1, ALL, 2, 3, "", -SCORE_BOUND, 2},
+                    SearchCase{"CutoffReturnsBetaAtAMate", "f2f3 e7e5 g2g4", 4, 0, ALL, 4000, 2624, "d8h4",
+                               -SCORE_BOUND, 4000}),
     [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 struct ExecuteCase {

@@ -2,8 +2,8 @@
 #include "bench/suite.h"
 
 #include "board/board.h"
-#include "frontend/command_loop.h"
 #include "frontend/position.h"
+#include "frontend/word_cursor.h"
 #include "search/root.h"
 
 namespace {

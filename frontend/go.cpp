@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "frontend/command_loop.h"
+#include "frontend/word_cursor.h"
 #include "search/root.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "board/board.h"
-#include "frontend/command_loop.h"
+#include "frontend/word_cursor.h"
 #include "search/search.h"
 
 namespace {

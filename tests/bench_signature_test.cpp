@@ -9,8 +9,8 @@
 
 #include "bench/suite.h"
 #include "board/board.h"
-#include "frontend/command_loop.h"
 #include "frontend/position.h"
+#include "frontend/word_cursor.h"
 #include "search/search.h"
 
 namespace {

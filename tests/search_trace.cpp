@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "frontend/command_loop.h"
 #include "frontend/position.h"
+#include "frontend/word_cursor.h"
 #include "search/legality.h"
 #include "search/make.h"
 #include "search/root.h"

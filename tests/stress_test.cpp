@@ -22,6 +22,7 @@
 
 #include "board/board.h"
 #include "frontend/command_loop.h"
+#include "frontend/word_cursor.h"
 #include "search/root.h"
 
 namespace {

@@ -29,6 +29,13 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult RunProgram(const std::string& path, const std::string& input, long stackKiB) {
+    return RunCommand({path}, input, stackKiB);
+}
+
+ProcessResult RunCommand(const std::vector<std::string>& command, const std::string& input, long stackKiB) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     const std::string base   = TempPath("");
     const std::string inPath = base + ".in", outPath = base + ".out", errPath = base + ".err";
     {
@@ -49,7 +56,7 @@ ProcessResult RunProgram(const std::string& path, const std::string& input, long
             rlimit limit{static_cast<rlim_t>(stackKiB) * 1024, static_cast<rlim_t>(stackKiB) * 1024};
             setrlimit(RLIMIT_STACK, &limit);
         }
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;

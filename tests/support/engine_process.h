@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ProcessResult {
     std::string out;  // everything written to standard output
@@ -12,3 +13,7 @@ struct ProcessResult {
 // Feeds `input` on standard input (then end of input) and waits for the program to end.
 // `stackKiB`, when non-zero, limits the child's stack as `ulimit -s` would.
 ProcessResult RunProgram(const std::string& path, const std::string& input, long stackKiB = 0);
+
+// The same for a command and its arguments, such as an interpreter and its script; `command[0]` is
+// the program's path.
+ProcessResult RunCommand(const std::vector<std::string>& command, const std::string& input, long stackKiB = 0);

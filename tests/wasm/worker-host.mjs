@@ -8,9 +8,17 @@ import vm from 'node:vm';
 const ORIGIN = 'http://127.0.0.1:8000/';
 
 // A worker running `site/<script>`; `onReply` gets each message it posts, `onError` what it throws.
+// `loaded` settles once the worker's WebAssembly module is instantiated and the tasks that this
+// started have run.
 export function startWorker(site, script, { onReply, onError = (error) => { throw error; } }) {
   const fileOf = (url) => join(site, new URL(url, scope.location.href).pathname);
   const worker = { closed: false };
+  let loaded;
+  worker.loaded = new Promise((resolve) => { loaded = () => setImmediate(resolve); });
+  const webAssembly = Object.create(WebAssembly, {
+    instantiate: { value: (...args) => WebAssembly.instantiate(...args).finally(loaded) },
+    instantiateStreaming: { value: (...args) => WebAssembly.instantiateStreaming(...args).finally(loaded) },
+  });
   const scope = {
     location: { href: ORIGIN + script },
     postMessage: (data) => { if (!worker.closed) onReply(structuredClone(data)); },
@@ -28,19 +36,21 @@ export function startWorker(site, script, { onReply, onError = (error) => { thro
     }, delay),
     TextEncoder,
     TextDecoder,
-    WebAssembly,
+    WebAssembly: webAssembly,
     Response,
     console,
   };
   scope.self = scope;
   const context = vm.createContext(scope);
   vm.runInContext(readFileSync(join(site, script), 'utf8'), context, { filename: join(site, script) });
-  // What a page's postMessage does: the worker gets a copy, in a task of its own.
+  // What a page's postMessage does: the worker gets a copy, in a task of its own. The promise
+  // settles once the worker's handler has returned.
   worker.post = (data) => {
     const copy = structuredClone(data);
-    setImmediate(() => {
+    return new Promise((resolve) => setImmediate(() => {
       if (!worker.closed && scope.onmessage) scope.onmessage({ data: copy });
-    });
+      resolve();
+    }));
   };
   worker.scope = scope;
   return worker;

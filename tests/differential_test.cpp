@@ -23,14 +23,6 @@ namespace {
 constexpr long STACK_KIB  = 1024;  // both programs must live within `ulimit -s 1024`
 constexpr int SHARD_COUNT = 8;     // the corpus is split so that test runners can spread it
 
-// Where the two outputs part, for a readable failure.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    std::size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    return "outputs part at byte " + std::to_string(at) + ": \"" + a.substr(at, 40) + "\" vs \"" + b.substr(at, 40) +
-           "\"";
-}
-
 // Runs both programs on `script` and checks that they agree; returns what they wrote.
 std::string ExpectSameRun(const std::string& script, const std::string& context) {
     const ProcessResult fast = RunProgram(OSTREL_PATH, script, STACK_KIB);
@@ -45,16 +37,6 @@ std::string ExpectSameRun(const std::string& script, const std::string& context)
     EXPECT_EQ(lean.err, "");
     return lean.out;
 }
-
-// Leaves the engine state of this process as a fresh program has it, for the tests that follow.
-struct EngineStateGuard {
-    ~EngineStateGuard() {
-        ResetToStart();
-        NodeCount  = 0;
-        NodeBudget = INITIAL_NODE_BUDGET;
-        BestFrom = BestTo = 0;
-    }
-};
 
 class DifferentialCorpus : public testing::TestWithParam<int> {};
 

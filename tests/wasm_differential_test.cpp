@@ -96,13 +96,6 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    std::size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    return "outputs part at byte " + std::to_string(at) + ": \"" + a.substr(at, 40) + "\" vs \"" + b.substr(at, 40) +
-           "\"";
-}
-
 // Runs `script` through `ostrel` and every wasm run and checks that they agree. Returns how many
 // runs were left out because the script is not UTF-8.
 int ExpectSameAsNative(const std::string& script, const std::string& context) {
@@ -125,16 +118,6 @@ int ExpectSameAsNative(const std::string& script, const std::string& context) {
     EXPECT_EQ(native.err, "");
     return leftOut;
 }
-
-// Leaves the engine state of this process as a fresh program has it (making a script plays a game).
-struct EngineStateGuard {
-    ~EngineStateGuard() {
-        ResetToStart();
-        NodeCount  = 0;
-        NodeBudget = INITIAL_NODE_BUDGET;
-        BestFrom = BestTo = 0;
-    }
-};
 
 class WasmCorpus : public testing::TestWithParam<int> {};
 

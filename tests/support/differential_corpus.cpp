@@ -300,3 +300,17 @@ const std::vector<FixedCase>& FixedCases() {
         FixedCase{"NoIterationFinishes", "position startpos\ngo wtime -1\ngo wtime 0\n", "bestmove *"}};
     return cases;
 }
+
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "outputs part at byte " + std::to_string(at) + ": \"" + a.substr(at, 40) + "\" vs \"" + b.substr(at, 40) +
+           "\"";
+}
+
+EngineStateGuard::~EngineStateGuard() {
+    ResetToStart();
+    NodeCount  = 0;
+    NodeBudget = INITIAL_NODE_BUDGET;
+    BestFrom = BestTo = 0;
+}

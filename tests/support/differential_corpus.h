@@ -33,3 +33,12 @@ void PrintTo(const FixedCase& c, std::ostream* os);
 
 // The fixed cases, each with the replies every build must write.
 const std::vector<FixedCase>& FixedCases();
+
+// Where two outputs part, for a readable failure.
+std::string FirstDifference(const std::string& a, const std::string& b);
+
+// Leaves the engine state of this process as a fresh program has it when it goes out of scope:
+// making a script plays its game on the engine-wide board.
+struct EngineStateGuard {
+    ~EngineStateGuard();
+};

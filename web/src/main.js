@@ -281,7 +281,8 @@ function renderStatus() {
     let text
     let kind = ""
     if (!game) {
-        text = engineBroken ? `The engine could not be loaded: ${engineBroken}.` : "Start a new game to play."
+        text = engineBroken ? `The engine could not be loaded: ${engineBroken}.`
+            : engine.ready ? "Start a new game to play." : "Loading the engine…"
         kind = engineBroken ? "fault" : ""
     } else if (game.result) {
         text = game.result.reason
@@ -429,11 +430,11 @@ ui.log.closest("details").addEventListener("toggle", () => {
 
 // ---- Start ----
 
-// A link such as ?side=b&time=5+3 starts that game at once; otherwise the new-game dialog opens.
+// A link such as ?side=b&time=5%2B3 (or 5+3, read as "5 3") starts that game at once; otherwise the new-game dialog opens.
 function startFromAddress() {
     const params = new URLSearchParams(location.search)
     const side = params.get("side")
-    const time = /^(\d+(?:\.\d+)?)\+(\d+)$/.exec(params.get("time") ?? "")
+    const time = /^(\d+(?:\.\d+)?)[+ ](\d+)$/.exec(params.get("time") ?? "")
     if (!["w", "b", "random"].includes(side) || !time) {
         return false
     }

@@ -59,9 +59,7 @@ const engine = new Engine({
         if (logLines.length > LOG_LINES) {
             logLines.splice(0, logLines.length - LOG_LINES)
         }
-        if (ui.log.closest("details").open) {
-            ui.log.textContent = logLines.join("\n")
-        }
+        ui.log.textContent = logLines.join("\n")
     },
     onFault: (message) => {
         engineBroken = message
@@ -251,7 +249,7 @@ function renderMoves() {
         ui.moves.append(item)
     }
     ui.movesEmpty.hidden = history.length > 0
-    ui.moves.lastElementChild?.scrollIntoView({block: "nearest"})
+    ui.moves.scrollTop = ui.moves.scrollHeight // the list scrolls, never the page (the board stays in view)
 }
 
 // The top bar shows the side at the top of the board.
@@ -424,10 +422,6 @@ function showToast(text) {
     toastTimer = setTimeout(() => { ui.toast.hidden = true }, 2500)
 }
 
-ui.log.closest("details").addEventListener("toggle", () => {
-    ui.log.textContent = logLines.join("\n")
-})
-
 // ---- Start ----
 
 // A link such as ?side=b&time=5%2B3 (or 5+3, read as "5 3") starts that game at once; otherwise the new-game dialog opens.
@@ -443,6 +437,9 @@ function startFromAddress() {
     startGame({side, ...readTimeControl()})
     return true
 }
+
+// A turned phone or a resized window keeps the latest move in view.
+window.addEventListener("resize", () => { ui.moves.scrollTop = ui.moves.scrollHeight })
 
 render()
 requestAnimationFrame(tick)

@@ -64,7 +64,7 @@ async function main() {
         stockfish.start()
         await stockfish.handshake()
         stockfish.send("setoption name Threads value 1")
-        stockfish.send("setoption name MultiPV value 4")
+        stockfish.send("setoption name MultiPV value 8")
         await stockfish.ready()
         const game = await playWholeGame(browser, url, stockfish)
         console.log(`browser test passed in ${((Date.now() - started) / 1000).toFixed(1)} s: ` +
@@ -150,7 +150,6 @@ async function playWholeGame(browser, url, stockfish) {
     await typeInto(page, "#increment", TIME_CONTROL.increment)
     await page.click("#setup-play")
     await page.waitForFunction(() => !document.querySelector("#setup").open)
-    await page.click(".log summary") // the engine log, to compare the engine's own words with the game
     const baseMs = Number(TIME_CONTROL.minutes) * 60000
     const incrementMs = Number(TIME_CONTROL.increment) * 1000
 
@@ -220,8 +219,8 @@ async function playWholeGame(browser, url, stockfish) {
         }
     }
     check(clockSeenRunning, "the game ended before the clock was checked")
-    check(chess.isGameOver(), `no result after ${MAX_HUMAN_MOVES} moves`)
-    check(promotion !== null, "the game ended before a promotion")
+    check(chess.isGameOver(), `no result after ${MAX_HUMAN_MOVES} moves: ${chess.history().join(" ")}`)
+    check(promotion !== null, `the game ended before a promotion: ${chess.history().join(" ")}`)
     const {score, words} = expectedResult(chess)
 
     // The result, in the status and at the end of the move list.
@@ -255,12 +254,13 @@ async function playWholeGame(browser, url, stockfish) {
     return {plies: chess.history().length, result: status, promotion}
 }
 
-// Stockfish's best move, unless it is clearly winning and has not promoted yet: then a promotion,
-// or else a pawn move, among its best few that keep the win.
+// Stockfish's best move, unless it is clearly winning and has not promoted yet. Then, among its best
+// lines that keep the win and do not end the game at once: a promotion, or else its best pawn move
+// (the furthest pawn on a tie), or else its best other move; so every game reaches a promotion first.
 async function chooseMove(stockfish, chess, promoted) {
     const moves = chess.history({verbose: true}).map((move) => move.lan)
     const position = moves.length ? `position startpos moves ${moves.join(" ")}` : "position startpos"
-    const {move, seen} = await thinkWithLines(stockfish, position, "go depth 11")
+    const {move, seen} = await thinkWithLines(stockfish, position, "go depth 10")
     if (promoted) {
         return move
     }
@@ -268,19 +268,25 @@ async function chooseMove(stockfish, chess, promoted) {
     for (const line of seen) {
         const found = /\bmultipv (\d+) score (cp|mate) (-?\d+).* pv (\S+)/.exec(line)
         if (found) {
-            lines.set(found[1], {score: found[2] === "mate" ? (Number(found[3]) > 0 ? 100000 : -100000) : Number(found[3]),
-                move: found[4]})
+            const score = found[2] === "mate" ? (Number(found[3]) > 0 ? 100000 : -100000) : Number(found[3])
+            lines.set(found[1], {score, move: found[4]})
         }
     }
-    const winning = [...lines.values()].filter((line) => line.score >= WINNING_CP)
-    const byWord = (word) => chess.moves({verbose: true}).find((candidate) => candidate.lan === word)
+    const legal = new Map(chess.moves({verbose: true}).map((candidate) => [candidate.lan, candidate]))
+    const endsGame = (word) => {
+        const after = new Chess(chess.fen())
+        after.move(legal.get(word))
+        return after.isGameOver()
+    }
+    const winning = [...lines.values()].filter((line) => line.score >= WINNING_CP && legal.has(line.move))
     const promotion = winning.find((line) => line.move.length === 5)
     if (promotion) {
         return promotion.move
     }
-    const pawnMoves = winning.filter((line) => byWord(line.move)?.piece === "p")
-    pawnMoves.sort((a, b) => advance(b.move) - advance(a.move))
-    return pawnMoves[0]?.move ?? move
+    const open = winning.filter((line) => !endsGame(line.move)).sort((a, b) => b.score - a.score)
+    const pawnMoves = open.filter((line) => legal.get(line.move).piece === "p")
+    pawnMoves.sort((a, b) => b.score - a.score || advance(b.move) - advance(a.move))
+    return pawnMoves[0]?.move ?? open[0]?.move ?? move
 }
 
 function advance(word) {

@@ -1,6 +1,6 @@
 // The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the built
 // site on a server of our own on 127.0.0.1. A whole game is played as a person plays it, by clicking
-// squares (one move dragged), with a promotion chosen in the board's dialog; every engine move must be
+// squares (one move dragged, one made with the keyboard), with a promotion chosen in the board's dialog; every engine move must be
 // legal, on the board and in the move list, the clocks must run, the result must be shown, and the
 // copied PGN must hold the game. A second, short page load checks that a move chess.js rejects is
 // shown as an engine fault and never played.
@@ -184,6 +184,8 @@ async function playWholeGame(browser, url, stockfish) {
 
         if (humanMove === 1) {
             await dragMove(page, from, to)
+        } else if (humanMove === 2 && choice.length === 4) {
+            await keyboardMove(page, from, to)
         } else {
             await clickMove(page, from, to)
         }
@@ -350,6 +352,31 @@ async function dragMove(page, from, to) {
     await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, {steps: 5})
     await page.mouse.move(b.x, b.y, {steps: 5})
     await page.mouse.up()
+}
+
+// With the keyboard: the board takes the focus, the arrow keys walk a cursor, Enter picks a square.
+async function keyboardMove(page, from, to) {
+    await page.evaluate(() => document.activeElement?.blur())
+    for (let presses = 0; !(await page.evaluate(() => document.activeElement?.matches("#board svg"))); presses++) {
+        check(presses < 10, "the board cannot be reached with the Tab key")
+        await page.keyboard.press("Tab")
+    }
+    const walk = async (square) => {
+        for (let i = 0; i < 7; i++) {
+            await page.keyboard.press("ArrowLeft")
+            await page.keyboard.press("ArrowDown")
+        }
+        for (let i = 0; i < square.charCodeAt(0) - 97; i++) {
+            await page.keyboard.press("ArrowRight")
+        }
+        for (let i = 1; i < Number(square[1]); i++) {
+            await page.keyboard.press("ArrowUp")
+        }
+        await page.keyboard.press("Enter")
+    }
+    await walk(from)
+    await page.waitForSelector("#board .marker-dot, #board .marker-bevel", {timeout: 5000})
+    await walk(to)
 }
 
 async function typeInto(page, selector, text) {

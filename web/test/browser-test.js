@@ -214,7 +214,7 @@ async function playWholeGame(browser, url, stockfish) {
         checkClockWords(goLines[goLines.length - 1], chess.history().length / 2, baseMs, incrementMs)
 
         if (humanMove === SCREENSHOT_AT_MOVE) {
-            await page.screenshot({path: path.join(OUT, "midgame.png")})
+            await (await page.$("main.game")).screenshot({path: path.join(OUT, "midgame.png")})
         }
         if (chess.isGameOver()) {
             break

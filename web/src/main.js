@@ -370,9 +370,15 @@ ui.setupForm.addEventListener("submit", (event) => {
 ui.setupCancel.addEventListener("click", () => ui.setup.close())
 ui.newGame.addEventListener("click", openSetup)
 
+let turning = false
 ui.flip.addEventListener("click", async () => {
+    if (turning) {
+        return // the board takes one turn at a time
+    }
+    turning = true
     orientation = orientation === COLOR.white ? COLOR.black : COLOR.white
     await board.setOrientation(orientation, true)
+    turning = false
     render()
 })
 

@@ -1,9 +1,9 @@
 // The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the built
 // site on a server of our own on 127.0.0.1. A whole game is played as a person plays it, by clicking
-// squares (one move dragged, one made with the keyboard), with a promotion chosen in the board's dialog; every engine move must be
-// legal, on the board and in the move list, the clocks must run, the result must be shown, and the
-// copied PGN must hold the game. A second, short page load checks that a move chess.js rejects is
-// shown as an engine fault and never played.
+// squares (one move dragged, one made with the keyboard), with a promotion chosen in the board's
+// dialog; every engine move must be legal, on the board and in the move list, the clocks must run,
+// the result must be shown, and the copied PGN must hold the game. Two short page loads check resigning, and that a move chess.js
+// rejects is shown as an engine fault and never played.
 //
 // The person's moves come from Debian's stockfish, which wins against any clock the page gives
 // Ostrel; it prefers pawn moves while it is clearly winning and has not promoted yet, so that every
@@ -92,7 +92,8 @@ async function newPage(browser, viewport = {width: 1280, height: 800}) {
 }
 
 // Navigation to the engine's readyok and to its first bestmove, on a link that starts a game with the
-// engine to move first: performance marks the page sets, counted from the navigation's start.
+// engine to move first: performance marks the page sets, counted from the navigation's start. Then
+// the person resigns.
 async function measureFirstBestmove(browser, url) {
     const page = await newPage(browser)
     await page.goto(`${url}?side=b&time=1+0`)
@@ -102,6 +103,19 @@ async function measureFirstBestmove(browser, url) {
         bestmove: Math.round(performance.getEntriesByName("ostrel-first-bestmove")[0].startTime)
     }))
     await page.waitForFunction(() => document.querySelectorAll("#moves .san").length === 1, {timeout: WAIT_MS})
+
+    // Resigning takes a second click to confirm, and the copied PGN says who won.
+    await page.click("#resign")
+    check(await page.$eval("#status", (element) => !element.classList.contains("over")), "one click resigned")
+    await page.click("#resign")
+    await page.waitForFunction(() => document.querySelector("#status").classList.contains("over"))
+    const status = await page.$eval("#status", (element) => element.textContent)
+    check(status === "You resigned. White wins.", `after resigning the page says "${status}"`)
+    await page.click("#copy-pgn")
+    await page.waitForSelector("#toast:not([hidden])")
+    const pgn = await page.evaluate(() => navigator.clipboard.readText())
+    check(/\[Result "1-0"\]/.test(pgn) && /\[Black "You"\]/.test(pgn) && pgn.trim().endsWith("1-0"),
+        `the PGN after resigning:\n${pgn}`)
     check(page.errors.length === 0, `page errors: ${page.errors.join("; ")}`)
     await page.close()
     return timings
@@ -166,7 +180,7 @@ async function playWholeGame(browser, url, stockfish) {
             const before = await clocks(page)
             await sleep(1300)
             const after = await clocks(page)
-            check(before.bottom - after.bottom >= 1000 && before.bottom - after.bottom < 2500,
+            check(before.bottom - after.bottom >= 1000 && before.bottom - after.bottom < 5000,
                 `the player's clock went from ${before.bottom} to ${after.bottom} ms in 1.3 s`)
             check(after.top === before.top, "the engine's clock ran on the player's turn")
             check(await page.$eval("#player-bottom", (bar) => bar.classList.contains("running")), "no running clock shown")

@@ -5,17 +5,11 @@ import {Markers, MARKER_TYPE} from "./vendor/cm-chessboard/src/extensions/marker
 import {PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE} from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js"
 import {Accessibility} from "./vendor/cm-chessboard/src/extensions/accessibility/Accessibility.js"
 import {Engine, EngineCancelled} from "./engine.js"
-import {Game, ENGINE_NAME, PLAYER_NAME} from "./game.js"
-import {formatClock} from "./clock.js"
+import {Game} from "./game.js"
+import {PageView} from "./view.js"
+import {SetupDialog} from "./setup.js"
 
 const LOG_LINES = 400
-const LOW_TIME_MS = 20000
-const MARK = {
-    target: MARKER_TYPE.dot,
-    capture: MARKER_TYPE.bevel,
-    lastMove: {class: "marker-last-move", slice: "markerSquare"},
-    check: {class: "marker-check", slice: "markerCircleFilled"}
-}
 
 const $ = (id) => document.getElementById(id)
 const ui = {
@@ -52,6 +46,11 @@ const board = new Chessboard($("board"), {
     ]
 })
 
+const view = new PageView(ui, board)
+let game = null
+let orientation = COLOR.white
+let engineBroken = null // why the engine could not run, once it could not
+
 const logLines = []
 const engine = new Engine({
     onLine: (direction, line) => {
@@ -69,22 +68,17 @@ const engine = new Engine({
         render()
     }
 })
-let engineBroken = null
-let game = null
-let orientation = COLOR.white
-
 // ---- Moves by the person ----
 
 function onMoveInput(event) {
     switch (event.type) {
         case INPUT_EVENT_TYPE.moveInputStarted: {
             const moves = humanToMove() ? game.movesFrom(event.squareFrom) : []
-            showTargets(moves)
+            view.showTargets(moves)
             return moves.length > 0
         }
         case INPUT_EVENT_TYPE.validateMoveInput: {
-            board.removeMarkers(MARK.target)
-            board.removeMarkers(MARK.capture)
+            view.hideTargets()
             const candidates = game.movesFrom(event.squareFrom).filter((move) => move.to === event.squareTo)
             if (candidates.length === 0) {
                 return false
@@ -100,17 +94,8 @@ function onMoveInput(event) {
             return true
         }
         case INPUT_EVENT_TYPE.moveInputCanceled:
-            board.removeMarkers(MARK.target)
-            board.removeMarkers(MARK.capture)
+            view.hideTargets()
             break
-    }
-}
-
-function showTargets(moves) {
-    board.removeMarkers(MARK.target)
-    board.removeMarkers(MARK.capture)
-    for (const move of moves) {
-        board.addMarker(move.captured ? MARK.capture : MARK.target, move.to)
     }
 }
 
@@ -189,109 +174,13 @@ function afterMove(move) {
     }
 }
 
-// ---- Drawing the page from the game ----
+// ---- Drawing ----
 
 function render() {
-    renderMarkers()
-    renderMoves()
-    renderPlayers()
-    renderClocks()
-    renderStatus()
-    ui.resign.disabled = !game || game.over
-    ui.copyPgn.disabled = !game || game.chess.history().length === 0
+    view.render({game, orientation, engineReady: engine.ready, engineFault: engineBroken})
     if (!game || game.over) {
         board.disableMoveInput()
     }
-}
-
-function renderMarkers() {
-    board.removeMarkers(MARK.lastMove)
-    board.removeMarkers(MARK.check)
-    if (!game) {
-        return
-    }
-    const history = game.chess.history({verbose: true})
-    const last = history[history.length - 1]
-    if (last) {
-        board.addMarker(MARK.lastMove, last.from)
-        board.addMarker(MARK.lastMove, last.to)
-    }
-    if (game.chess.inCheck()) {
-        const king = game.chess.board().flat().find((square) => square && square.type === "k" && square.color === game.turn)
-        board.addMarker(MARK.check, king.square)
-    }
-}
-
-function renderMoves() {
-    const history = game ? game.chess.history() : []
-    ui.moves.replaceChildren()
-    for (let i = 0; i < history.length; i += 2) {
-        const item = document.createElement("li")
-        const number = document.createElement("span")
-        number.className = "number"
-        number.textContent = `${i / 2 + 1}.`
-        item.append(number)
-        for (const ply of [i, i + 1]) {
-            if (ply < history.length) {
-                const san = document.createElement("span")
-                san.className = "san" + (ply === history.length - 1 ? " last" : "")
-                san.dataset.ply = String(ply + 1)
-                san.textContent = history[ply]
-                item.append(san)
-            }
-        }
-        ui.moves.append(item)
-    }
-    if (game && game.result) {
-        const item = document.createElement("li")
-        item.className = "result-row"
-        item.textContent = game.result.score.replace("1/2", "½").replace("1/2", "½")
-        ui.moves.append(item)
-    }
-    ui.movesEmpty.hidden = history.length > 0
-    ui.moves.scrollTop = ui.moves.scrollHeight // the list scrolls, never the page (the board stays in view)
-}
-
-// The top bar shows the side at the top of the board.
-function renderPlayers() {
-    const bottomColor = orientation === COLOR.white ? "w" : "b"
-    for (const [bar, color] of [[ui.bottom, bottomColor], [ui.top, bottomColor === "w" ? "b" : "w"]]) {
-        bar.dataset.color = color
-        const isEngine = game ? game.engine === color : color === "b"
-        bar.querySelector(".name").textContent = isEngine ? ENGINE_NAME : PLAYER_NAME
-        bar.dataset.who = isEngine ? "engine" : "human"
-        bar.querySelector(".thinking").hidden = !(isEngine && game && !game.over && game.turn === color)
-    }
-}
-
-function renderClocks() {
-    for (const bar of [ui.top, ui.bottom]) {
-        const color = bar.dataset.color
-        const clock = bar.querySelector(".clock")
-        const ms = game ? game.clock.remaining(color) : 0
-        clock.textContent = game ? formatClock(ms) : "–:––"
-        bar.classList.toggle("running", Boolean(game && game.clock.running === color))
-        bar.classList.toggle("low", Boolean(game && ms < LOW_TIME_MS))
-    }
-}
-
-function renderStatus() {
-    let text
-    let kind = ""
-    if (!game) {
-        text = engineBroken ? `The engine could not be loaded: ${engineBroken}.`
-            : engine.ready ? "Start a new game to play." : "Loading the engine…"
-        kind = engineBroken ? "fault" : ""
-    } else if (game.result) {
-        text = game.result.reason
-        kind = game.result.score === "*" ? "fault" : "over"
-    } else if (game.turn === game.human) {
-        text = game.chess.inCheck() ? "Check! Your move." : "Your move."
-    } else {
-        text = `${ENGINE_NAME} is thinking…`
-    }
-    ui.status.textContent = text
-    ui.status.className = `status ${kind}`
 }
 
 // The clocks run between moves; a fallen flag ends the game even while the engine thinks.
@@ -305,7 +194,7 @@ function tick() {
                 engine.restart()
             }
         } else {
-            renderClocks()
+            view.renderClocks(game)
         }
     }
     requestAnimationFrame(tick)
@@ -330,45 +219,8 @@ function startGame({side, baseMs, incrementMs}) {
     }
 }
 
-function openSetup() {
-    syncPresets()
-    ui.setup.showModal()
-}
-
-function readTimeControl() {
-    const minutes = Number(ui.minutes.value)
-    const increment = Number(ui.increment.value)
-    return {baseMs: Math.round(minutes * 60000), incrementMs: Math.round(increment * 1000)}
-}
-
-function syncPresets() {
-    const current = `${Number(ui.minutes.value)}+${Number(ui.increment.value)}`
-    for (const button of ui.presets.querySelectorAll("button")) {
-        button.setAttribute("aria-pressed", String(button.dataset.time === current))
-    }
-}
-
-ui.presets.addEventListener("click", (event) => {
-    const button = event.target.closest("button[data-time]")
-    if (button) {
-        const [minutes, increment] = button.dataset.time.split("+")
-        ui.minutes.value = minutes
-        ui.increment.value = increment
-        syncPresets()
-    }
-})
-ui.minutes.addEventListener("input", syncPresets)
-ui.increment.addEventListener("input", syncPresets)
-
-ui.setupForm.addEventListener("submit", (event) => {
-    if (event.submitter?.value !== "play") {
-        return
-    }
-    const side = new FormData(ui.setupForm).get("side")
-    startGame({side, ...readTimeControl()})
-})
-ui.setupCancel.addEventListener("click", () => ui.setup.close())
-ui.newGame.addEventListener("click", openSetup)
+const setup = new SetupDialog(ui, startGame)
+ui.newGame.addEventListener("click", () => setup.open())
 
 let turning = false
 ui.flip.addEventListener("click", async () => {
@@ -430,30 +282,12 @@ function showToast(text) {
 
 // ---- Start ----
 
-// A link such as ?side=b&time=5%2B3 (or 5+3, read as "5 3") starts that game at once; otherwise the new-game dialog opens.
-function startFromAddress() {
-    const params = new URLSearchParams(location.search)
-    const side = params.get("side")
-    const time = /^(\d+(?:\.\d+)?)[+ ](\d+)$/.exec(params.get("time") ?? "")
-    if (!["w", "b", "random"].includes(side) || !time) {
-        return false
-    }
-    ui.minutes.value = time[1]
-    ui.increment.value = time[2]
-    startGame({side, ...readTimeControl()})
-    return true
-}
-
 // A turned phone or a resized window keeps the latest move in view.
-window.addEventListener("resize", () => { ui.moves.scrollTop = ui.moves.scrollHeight })
+window.addEventListener("resize", () => view.scrollMoves())
 
 render()
 requestAnimationFrame(tick)
-engine.whenReady().then(() => {
-    if (!game) {
-        renderStatus()
-    }
-})
-if (!startFromAddress()) {
-    openSetup()
+engine.whenReady().then(render)
+if (!setup.startFromAddress(location.search)) {
+    setup.open()
 }

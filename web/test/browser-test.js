@@ -206,6 +206,8 @@ async function playWholeGame(browser, url, stockfish) {
         if (choice.length === 5) {
             const piece = `w${choice[4]}`
             await page.waitForSelector(`.promotion-dialog-group g[data-piece="${piece}"]`, {timeout: WAIT_MS})
+            await sleep(300) // the dialog fades in
+            await (await page.$("main.game")).screenshot({path: path.join(OUT, "promotion.png")})
             await page.click(`.promotion-dialog-group g[data-piece="${piece}"]`)
             promotion = choice
         }

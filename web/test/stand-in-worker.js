@@ -1,6 +1,7 @@
 // Development only, never part of the site: a stand-in for the engine worker that answers `uci`,
-// `isready` and `go` (with a random legal move) so the page can be worked on without the WebAssembly
-// build. Serve it as engine/engine-worker.js: `node test/serve.js --stand-in`.
+// `isready` and `go` (a random legal move, at once), for working on the page with quick games. The
+// test server serves it in place of the engine: `node web/test/serve.js --stand-in`, or the browser
+// test with `--stand-in`.
 let moves = []
 const queue = []
 let chessModule = null

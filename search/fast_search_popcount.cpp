@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The fast search compiled for processors with the POPCNT instruction (see fast_search.cpp).
+// Everything the search includes comes before the target switch, so that no function shared
+// with the rest of the program is compiled for this path; the search itself has internal linkage.
+#ifndef OSTREL_LEAN
+
+#include <climits>
+#include <cstdint>
+#include <type_traits>
+
+#include "board/board.h"
+#include "search/fast_search_paths.h"
+#include "search/make.h"
+#include "search/move.h"
+#include "search/search.h"
+
+#pragma GCC target("popcnt")
+
+#include "search/interior.h"
+
+int FastSearchWithPopcount(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                           Square castleThrough) {
+    return EnterFastSearch(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough);
+}
+
+#endif

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// The fast search's own move walk: one piece at a time, in WalkMoves' order.
+//
+// What: the moves of one piece exactly as WalkMoves produces them, for a piece whose ValueCode
+// (and so its type and SLIDER bit) is known at compile time, on steps from a table that leaves out
+// the steps whose first square is off the board. Why: the fast search walks only the squares of a
+// set, and a knight's walk then has no pawn or castling tests; the depth-2 node walks move by move
+// only the pieces whose moves can change its result (frontier.h).
+#pragma once
+
+#include <type_traits>
+
+#include "board/board.h"
+#include "search/move.h"
+#include "search/square_sets.h"
+
+namespace {
+
+// The steps a piece of one type takes from one square, in the walk's order, without those whose
+// first square is off the board (they produce nothing). Built from StepTable exactly as
+// WalkMoves reads it. Black pawns, the one piece whose steps are negated, walk by WalkPawn.
+struct Directions {
+    SquareSet firstTargets;  // the first square of every listed step
+    std::int8_t count;
+    std::int8_t step[8];
+};
+
+struct DirectionTable {
+    Directions of[8][64];  // by PieceType and square bit
+};
+
+constexpr DirectionTable MakeDirectionTable() {
+    DirectionTable table{};
+    for (int type = 0; type < 8; ++type) {
+        for (int bit = 0; bit < 64; ++bit) {
+            const Square origin    = SquareOfBit(bit);
+            Directions& directions = table.of[type][bit];
+            int index              = StepTable[type];
+            int step               = StepTable[index];
+            while (step != 0) {
+                if (IsOnBoard(origin + step)) {
+                    directions.step[directions.count++] = static_cast<std::int8_t>(step);
+                    directions.firstTargets |= Bit(origin + step);
+                }
+                if (step > 0 && type != PAWN_TYPE) {
+                    step = -step;
+                } else {
+                    step = StepTable[++index];
+                }
+            }
+        }
+    }
+    return table;
+}
+
+constexpr DirectionTable DIRECTIONS = MakeDirectionTable();
+
+// The moves of one piece as WalkMoves produces them, for a piece whose ValueCode (and so its type
+// and SLIDER bit) is known at compile time, on the steps of DIRECTIONS: WalkMoves' ray walk with
+// those known. `visit` also receives the ValueCode, as a type, and the origin's bonus. A piece none
+// of whose first squares is free of pieces of its own side (`own`) produces nothing and is passed
+// over at once.
+template <int Value>
+using ValueTag = std::integral_constant<int, Value>;
+
+// The walks, makes and unmakes below are made for the ValueCodes of the six pieces; every other
+// code (no game has one) shares one instantiation that reads it from the mover.
+constexpr int ANY_VALUE = -1;
+
+template <int Value>
+constexpr int CodeOf(PieceCode mover) {
+    return Value == ANY_VALUE ? mover & VALUE_MASK : Value;
+}
+
+template <int Value, class Visit>
+[[gnu::always_inline]] inline bool WalkPiece(int bit, SquareSet own, PieceCode mover, int side, Square epSquare,
+                                             Square castleFrom, Visit&& visit) {
+    const int Type        = CodeOf<Value>(mover) & TYPE_MASK;
+    const bool Slider     = (CodeOf<Value>(mover) & SLIDER) != 0;
+    const Square origin   = SquareOfBit(bit);
+    const int originBonus = Board[origin + BONUS_OFFSET];
+    // A black pawn's code has ValueCode 2 alone, and goes to WalkPawn.
+    const Directions& directions = DIRECTIONS.of[Type][bit];
+    if (Type != PAWN_TYPE && (directions.firstTargets & ~own) == 0) return false;
+#pragma GCC unroll 4
+    for (int d = 0; d < directions.count; ++d) {
+        const int step = directions.step[d];
+        Square target  = origin + step;
+        for (;;) {
+            const PieceCode victim = Board[target];
+            if (victim & side) break;
+            const int distance = target > origin ? target - origin : origin - target;
+            if (Type == PAWN_TYPE) {
+                if (step == 16 || step == -16) {
+                    if (victim) break;
+                } else if (!victim && target != epSquare && target != castleFrom) {
+                    break;
+                }
+            }
+            if (Type == KING_TYPE) {
+                if (distance == 2) {
+                    const Square corner = target > origin ? target + 1 : target - 2;
+                    if (!(mover & UNMOVED) || victim || !(Board[corner] & UNMOVED) || Board[target - 1]) break;
+                }
+            }
+            if (visit(Move{origin, target, step, mover, victim}, ValueTag<Value>{}, originBonus)) return true;
+            const bool goesOn = (Type == PAWN_TYPE && distance == 16 && (mover & UNMOVED)) ||
+                                (Type == KING_TYPE && distance == 1 && !victim) || (Slider && !victim);
+            if (!goesOn) break;
+            target += step;
+            if (!IsOnBoard(target)) break;
+        }
+    }
+    return false;
+}
+
+// The same for a pawn (a pawn's code without SLIDER), written out: the capture toward the a-file
+// (a black pawn's toward the h-file), the step ahead and the double step, the other capture.
+template <bool Black, class Visit>
+[[gnu::always_inline]] inline bool WalkPawn(Square origin, PieceCode mover, int side, Square epSquare,
+                                            Square castleFrom, Visit&& visit) {
+    constexpr int Up      = Black ? -1 : 1;
+    const int originBonus = Board[origin + BONUS_OFFSET];
+    const auto capture    = [&](int step) __attribute__((always_inline)) {
+           const Square target = origin + step;
+           if (!IsOnBoard(target)) return false;
+        const PieceCode victim = Board[target];
+           if (victim ? (victim & side) != 0 : target != epSquare && target != castleFrom) return false;
+           return visit(Move{origin, target, step, mover, victim}, ValueTag<PAWN_VALUE>{}, originBonus);
+    };
+    if (capture(15 * Up)) return true;
+    const Square ahead = origin + 16 * Up;
+    if (IsOnBoard(ahead) && !Board[ahead]) {
+        if (visit(Move{origin, ahead, 16 * Up, mover, 0}, ValueTag<PAWN_VALUE>{}, originBonus)) return true;
+        const Square twoAhead = ahead + 16 * Up;
+        if ((mover & UNMOVED) && IsOnBoard(twoAhead) && !Board[twoAhead]) {
+            if (visit(Move{origin, twoAhead, 16 * Up, mover, 0}, ValueTag<PAWN_VALUE>{}, originBonus)) return true;
+        }
+    }
+    return capture(17 * Up);
+}
+
+// The moves of the piece `mover` on `bit`, as WalkMoves produces them, each handed to `visit`.
+// Returns true when `visit` stopped the walk.
+template <class Visit>
+[[gnu::always_inline]] inline bool WalkOne(int bit, PieceCode mover, const SquareSet& pieces, int side,
+                                           Square epSquare, Square castleFrom, Visit&& visit) {
+    const Square origin = SquareOfBit(bit);
+    switch (mover & VALUE_MASK) {
+        case PAWN_VALUE:
+            return (mover & MOVED_MASK) == (BLACK | PAWN_VALUE)
+                       ? WalkPawn<true>(origin, mover, side, epSquare, castleFrom, visit)
+                       : WalkPawn<false>(origin, mover, side, epSquare, castleFrom, visit);
+#define OSTREL_WALK(VALUE) \
+    case VALUE:            \
+        return WalkPiece<VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit);
+            OSTREL_WALK(KING_VALUE)
+            OSTREL_WALK(KNIGHT_VALUE)
+            OSTREL_WALK(BISHOP_VALUE)
+            OSTREL_WALK(ROOK_VALUE)
+            OSTREL_WALK(QUEEN_VALUE)
+#undef OSTREL_WALK
+        default:
+            return WalkPiece<ANY_VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit);
+    }
+}
+
+// WalkMoves over the squares of `pieces` from bit `first` on, the set read again after each
+// piece, as the walk reads the board again at each square.
+template <class Visit>
+[[gnu::always_inline]] inline bool WalkPieces(const SquareSet& pieces, int first, int side, Square epSquare,
+                                              Square castleFrom, Visit&& visit) {
+    for (SquareSet rest = first < 64 ? pieces & (~SquareSet{0} << first) : 0; rest;) {
+        const int bit         = LowestBit(rest);
+        rest                  = pieces & (~SquareSet{0} << bit << 1);
+        const PieceCode mover = Board[SquareOfBit(bit)];
+        if ((mover & side) == 0) continue;
+        if (WalkOne(bit, mover, pieces, side, epSquare, castleFrom, visit)) return true;
+    }
+    return false;
+}
+
+}  // namespace

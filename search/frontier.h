@@ -94,12 +94,122 @@ inline void Resync(Square square, int side, SquareSet& own, SquareSet& other) {
     return floor;
 }
 
+// The kinds of piece the bulk count tells apart, by code with the mover's colour bit as White's.
+constexpr int PAWN_KIND = 0, UNMOVED_PAWN_KIND = 1, KNIGHT_KIND = 2, BISHOP_KIND = 3, ROOK_KIND = 4;
+constexpr int QUEEN_KIND = 5, KING_KIND = 6, WALKED_KIND = 7;
+
+struct KindTable {
+    std::uint8_t of[256];
+};
+
+constexpr KindTable MakeKindTable() {
+    KindTable table{};
+    for (int code = 0; code < 256; ++code) {
+        int kind = WALKED_KIND;  // codes no piece has, and an unmoved king, which may castle
+        if (code == (WHITE | PAWN_VALUE)) kind = PAWN_KIND;
+        if (code == (UNMOVED | WHITE | PAWN_VALUE)) kind = UNMOVED_PAWN_KIND;
+        if (code == (WHITE | KING_VALUE)) kind = KING_KIND;
+        if ((code & MOVED_MASK) == (WHITE | KNIGHT_VALUE)) kind = KNIGHT_KIND;
+        if ((code & MOVED_MASK) == (WHITE | BISHOP_VALUE)) kind = BISHOP_KIND;
+        if ((code & MOVED_MASK) == (WHITE | ROOK_VALUE)) kind = ROOK_KIND;
+        if ((code & MOVED_MASK) == (WHITE | QUEEN_VALUE)) kind = QUEEN_KIND;
+        table.of[code] = static_cast<std::uint8_t>(kind);
+    }
+    return table;
+}
+
+constexpr KindTable KINDS = MakeKindTable();
+
+constexpr SquareSet FILE_A = 0x0101010101010101ULL;
+constexpr SquareSet FILE_H = FILE_A << 7;
+constexpr SquareSet RankSet(int rank) {
+    return SquareSet{0xff} << (8 * rank);
+}
+
+// The pawns of a node counted in bulk, and what their count needs.
+struct PawnCount {
+    SquareSet counted;  // pawns none of whose moves may cut, capture a king or change the board
+    SquareSet unmoved;
+    SquareSet empty;
+    SquareSet enemy;
+};
+
+// The moves of the pawns of `pawns` (a part of `counts.counted`): pushes, double pushes, captures.
+template <int Colour>
+[[gnu::always_inline]] inline int PawnMoves(const PawnCount& counts, SquareSet pawns) {
+    const SquareSet unmoved = pawns & counts.unmoved;
+    if constexpr (Colour == 0) {
+        const SquareSet pushes  = (pawns << 8) & counts.empty;
+        const SquareSet doubles = (((unmoved << 8) & counts.empty) << 8) & counts.empty;
+        return CountOf(pushes) + CountOf(doubles) + CountOf(((pawns & ~FILE_A) << 7) & counts.enemy) +
+               CountOf(((pawns & ~FILE_H) << 9) & counts.enemy);
+    } else {
+        const SquareSet pushes  = (pawns >> 8) & counts.empty;
+        const SquareSet doubles = (((unmoved >> 8) & counts.empty) >> 8) & counts.empty;
+        return CountOf(pushes) + CountOf(doubles) + CountOf(((pawns & ~FILE_H) >> 7) & counts.enemy) +
+               CountOf(((pawns & ~FILE_A) >> 9) & counts.enemy);
+    }
+}
+
+// Sorts the pawns of `pawns` (of the side whose colour is `Colour`, 0 for White) into those counted
+// in bulk and the rest, which are walked: a pawn that may promote, reach the en-passant square,
+// stands where no game puts one, or has a move whose delta is `cut` or more. Raises `largest` to
+// the largest delta of any of their moves.
+template <int Colour>
+[[gnu::always_inline]] inline void SortPawns(PawnCount& counts, SquareSet pawns, SquareSet unmoved, Square epSquare,
+                                             int cut, int& largest) {
+    constexpr int Forward = Colour == 0 ? 8 : -8;
+    const auto ahead      = [](SquareSet set, int ranks) __attribute__((always_inline)) {
+        return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
+    };
+    counts.unmoved  = unmoved;
+    SquareSet walks = Colour == 0 ? (pawns & (RankSet(0) | RankSet(6) | RankSet(7))) | (unmoved & ~RankSet(1))
+                                  : (pawns & (RankSet(0) | RankSet(1) | RankSet(7))) | (unmoved & ~RankSet(6));
+    if (IsOnBoard(epSquare)) {
+        const int ep          = (epSquare + (epSquare & 7)) >> 1;
+        const SquareSet reach = ATTACKS.pawnCapture[1 - Colour][ep] | (Colour == 0 ? BitAt(ep) >> 8 | BitAt(ep) >> 16
+                                                                                   : BitAt(ep) << 8 | BitAt(ep) << 16);
+        walks |= pawns & reach;
+    }
+    const SquareSet rest = pawns & ~walks;
+    // Captures toward the a-file, then toward the h-file, by the square taken.
+    const auto capture = [&](int bit, int origin) __attribute__((always_inline)) {
+        const Square target    = SquareOfBit(bit);
+        const PieceCode victim = Board[target];
+        const int delta        = (victim & VALUE_MASK) * MATERIAL_UNIT + Board[target + BONUS_OFFSET] -
+                          Board[SquareOfBit(origin) + BONUS_OFFSET];
+        if (IsKing(victim) || delta >= cut) walks |= BitAt(origin);
+        if (delta > largest) largest = delta;
+    };
+    constexpr int TakeA = Colour == 0 ? 7 : -9;
+    constexpr int TakeH = Colour == 0 ? 9 : -7;
+    for (SquareSet set = ahead(rest & ~FILE_A, 1) >> 1 & counts.enemy; set; set &= set - 1) {
+        capture(LowestBit(set), LowestBit(set) - TakeA);
+    }
+    for (SquareSet set = ahead(rest & ~FILE_H, 1) << 1 & counts.enemy; set; set &= set - 1) {
+        capture(LowestBit(set), LowestBit(set) - TakeH);
+    }
+    // A push gains 2 (the double step), 1 (toward the middle), 0 (across it) or -1 (beyond it).
+    const SquareSet pushers  = rest & (Colour == 0 ? counts.empty >> 8 : counts.empty << 8);
+    const SquareSet doublers = pushers & unmoved & (Colour == 0 ? counts.empty >> 16 : counts.empty << 16);
+    const SquareSet gainOne  = pushers & (Colour == 0 ? RankSet(1) | RankSet(2) : RankSet(6) | RankSet(5));
+    const SquareSet gainNone = pushers & (Colour == 0 ? RankSet(3) : RankSet(4));
+    if (cut <= 2) walks |= doublers;
+    if (cut <= 1) walks |= gainOne;
+    if (cut <= 0) walks |= gainNone;
+    if (cut <= -1) walks |= pushers;
+    const int gain = doublers ? 2 : gainOne ? 1 : gainNone ? 0 : pushers ? -1 : INT_MIN;
+    if (gain > largest) largest = gain;
+    counts.counted = pawns & ~walks;
+    (void)Forward;
+}
+
 // A node of depth 2 (see above). Only an en-passant capture writes to the board, as its unmake
 // does. Away from the root, where no best move is recorded, the node keeps the best leaf score
 // instead of alpha and the legal flag: a score of beta or more cuts at once, and at the end alpha
 // as raised is the larger of alpha and that best score, and some move was legal exactly when the
 // best score is -19997 or more.
-template <bool Root, bool Castled>
+template <bool Root, bool Castled, int Colour>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
              SquareSet other) {
     const std::int64_t budget = NodeBudget;
@@ -180,89 +290,117 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
     };
 
     bool stopped = false;
-    if (!Castled && SetsDescribeBoard && left >= BULK_MARGIN && eval >= BULK_EVAL_FLOOR) {
-        const std::int64_t leftAtStart = left;
-        const SquareSet occupied       = own | other;
-        const SquareSet enemy          = other & ~own;
-        const SquareSet epTarget       = IsOnBoard(epSquare) ? Bit(epSquare) : 0;
-        const int colour               = side == WHITE ? 0 : 1;
-        const int toWhite              = side == WHITE ? 0 : SIDE_FLIP;  // a piece's code as White's
-        for (SquareSet rest = own; rest; rest &= rest - 1) {
-            const int bit         = LowestBit(rest);
-            const Square origin   = SquareOfBit(bit);
-            const PieceCode mover = Board[origin];
-            // Away from the root a move's score matters if it is the best so far; at the root
-            // only if it raises alpha, which records it as the best move.
-            const int floor       = Root || best <= alpha ? alpha : best;
-            const int originBonus = Board[origin + BONUS_OFFSET];
-            SquareSet targets     = 0;
-            bool bonusPiece       = true;
-            bool walk             = false;
-            switch ((mover & MOVED_MASK) ^ toWhite) {
-                case WHITE | PAWN_VALUE: {
-                    const int rank = bit >> 3;
-                    if (colour == 0 ? rank == 0 || rank >= 6 : rank <= 1 || rank == 7) {
-                        walk = true;
-                        break;
+    if constexpr (!Root && !Castled) {
+        // Where every move cuts, the first one decides: the plain walk finds it at once.
+        if (SetsDescribeBoard && left >= BULK_MARGIN && eval >= BULK_EVAL_FLOOR && eval - 6 < beta) {
+            constexpr int Side             = Colour == 0 ? WHITE : BLACK;
+            constexpr int ToWhite          = Colour == 0 ? 0 : SIDE_FLIP;
+            const std::int64_t leftAtStart = left;
+            const SquareSet occupied       = own | other;
+            PawnCount pawns{0, 0, ~occupied, other & ~own};
+            bool pawnsSorted = false;
+            int largest      = alpha - eval;  // the largest delta seen, or alpha's
+            const int cut    = beta - eval;   // a delta of this or more cuts
+            SquareSet rest   = own;
+            int bit          = 0;
+            while (rest) {
+                bit = LowestBit(rest);
+                rest &= rest - 1;
+                const Square origin   = SquareOfBit(bit);
+                const PieceCode mover = Board[origin];
+                const int kind        = KINDS.of[(mover ^ ToWhite) & 0xff];
+                SquareSet targets     = 0;
+                bool bonusPiece       = true;
+                switch (kind) {
+                    case PAWN_KIND:
+                    case UNMOVED_PAWN_KIND: {
+                        if (!pawnsSorted) {
+                            // The first pawn in walk order: all of them are sorted now.
+                            SquareSet all = BitAt(bit), unmoved = kind == UNMOVED_PAWN_KIND ? BitAt(bit) : 0;
+                            for (SquareSet later = rest; later; later &= later - 1) {
+                                const int laterKind = KINDS.of[(Board[SquareOfBit(LowestBit(later))] ^ ToWhite) & 0xff];
+                                if (laterKind <= UNMOVED_PAWN_KIND) all |= later & -later;
+                                if (laterKind == UNMOVED_PAWN_KIND) unmoved |= later & -later;
+                            }
+                            SortPawns<Colour>(pawns, all, unmoved, epSquare, cut, largest);
+                            pawnsSorted = true;
+                            rest &= ~pawns.counted;
+                        }
+                        if (pawns.counted & BitAt(bit)) continue;
+                        goto walk;
                     }
-                    const int ahead = colour == 0 ? bit + 8 : bit - 8;
-                    targets         = BitAt(ahead) & ~occupied;
-                    if (targets && (mover & UNMOVED)) targets |= BitAt(colour == 0 ? bit + 16 : bit - 16) & ~occupied;
-                    const SquareSet diagonals = ATTACKS.pawnCapture[colour][bit];
-                    targets |= diagonals & enemy;
-                    // A move onto the en-passant square or the last rank is walked.
-                    walk = ((diagonals | targets) & epTarget) || (targets & LAST_RANKS);
+                    case KNIGHT_KIND:
+                        targets = ATTACKS.knight[bit] & ~own;
+                        break;
+                    case BISHOP_KIND:
+                        targets = BishopTargets(bit, occupied) & ~own;
+                        break;
+                    case ROOK_KIND:
+                        targets    = RookTargets(bit, occupied) & ~own;
+                        bonusPiece = false;
+                        break;
+                    case QUEEN_KIND:
+                        targets    = (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & ~own;
+                        bonusPiece = false;
+                        break;
+                    case KING_KIND:
+                        targets = ATTACKS.king[bit] & ~own;
+                        break;
+                    default:
+                        goto walk;
+                }
+                if (!targets) continue;
+                {
+                    // Walked if a move may cut or capture a king; else counted, and its best kept.
+                    const int originBonus = Board[origin + BONUS_OFFSET];
+                    const SquareSet quiet = targets & ~pawns.enemy;
+                    int top               = largest;
+                    bool cuts = bonusPiece ? (quiet & BonusAbove(cut - 1 + originBonus)) != 0 : quiet != 0 && cut <= 0;
+                    for (SquareSet captures = targets & pawns.enemy; captures; captures &= captures - 1) {
+                        const Square target    = SquareOfBit(LowestBit(captures));
+                        const PieceCode victim = Board[target];
+                        int delta              = (victim & VALUE_MASK) * MATERIAL_UNIT;
+                        if (bonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
+                        if (IsKing(victim) || delta >= cut) cuts = true;
+                        if (delta > top) top = delta;
+                    }
+                    if (!cuts) {
+                        if (bonusPiece) {
+                            // No bonus is below 0 or above 6.
+                            int bound = top + originBonus < -1 ? -1 : top + originBonus;
+                            while (quiet & BonusAbove(bound)) top = ++bound - originBonus;
+                        } else if (quiet != 0 && top < 0) {
+                            top = 0;
+                        }
+                        largest = top;
+                        left -= CountOf(targets);
+                        continue;
+                    }
+                }
+            walk:
+                if (WalkOne(bit, mover, own, Side, epSquare, NO_SQUARE, leaf)) {
+                    stopped = true;
                     break;
                 }
-                case WHITE | KNIGHT_VALUE:
-                    targets = ATTACKS.knight[bit] & ~own;
+                if (unusual) {
+                    // The board changed under the walk: the rest of the pieces the long way.
+                    left -= PawnMoves<Colour>(pawns, pawns.counted & (BitAt(bit) - 1));
+                    stopped = WalkPieces(own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
+                    pawns.counted = 0;
                     break;
-                case WHITE | BISHOP_VALUE:
-                    targets = BishopTargets(bit, occupied) & ~own;
-                    break;
-                case WHITE | ROOK_VALUE:
-                    targets    = RookTargets(bit, occupied) & ~own;
-                    bonusPiece = false;
-                    break;
-                case WHITE | QUEEN_VALUE:
-                    targets    = (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & ~own;
-                    bonusPiece = false;
-                    break;
-                case WHITE | KING_VALUE:
-                    // An unmoved king may castle: walked.
-                    walk    = (mover & UNMOVED) != 0;
-                    targets = ATTACKS.king[bit] & ~own;
-                    break;
-                default:
-                    walk = true;
-                    break;
-            }
-            if (!walk) {
-                // The largest score of the piece's moves: walked if it may cut (or record a best
-                // move at the root), else it only counts and may raise the best score.
-                const int delta   = LargestDelta(targets, enemy, bonusPiece, originBonus, floor - eval);
-                const int largest = delta == INT_MAX ? INT_MAX : eval + delta;
-                if (Root ? largest <= alpha : largest < beta) {
-                    if (!Root && largest > best) best = largest;
-                    left -= CountOf(targets);
-                    continue;
                 }
             }
-            if (WalkOne(bit, mover, own, side, epSquare, NO_SQUARE, leaf)) {
-                stopped = true;
-                break;
+            if (stopped) {
+                left -= PawnMoves<Colour>(pawns, pawns.counted & (BitAt(bit) - 1));
+            } else {
+                left -= PawnMoves<Colour>(pawns, pawns.counted);
             }
-            if (unusual) {
-                // The board changed under the walk: the rest of the pieces the long way.
-                stopped = WalkPieces(own, bit + 1, side, epSquare, NO_SQUARE, leaf);
-                break;
-            }
+            NodeCount = budget - left;
+            if (stopped) return result;
+            if (left == leftAtStart) return KingIsAttacked() ? ply - MATE_SCORE : 0;
+            if (best > eval + largest) return best > alpha ? best : alpha;
+            return eval + largest > alpha ? eval + largest : alpha;
         }
-        NodeCount = budget - left;
-        if (stopped) return result;
-        if (left == leftAtStart) return KingIsAttacked() ? ply - MATE_SCORE : 0;
-        if (Root) return alpha;
-        return best > alpha ? best : alpha;
     }
 
     stopped   = WalkPieces(own, 0, side, epSquare, Castled ? castleFrom : NO_SQUARE, leaf);
@@ -270,6 +408,15 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
     if (stopped) return result;
     if (best >= LEGAL_THRESHOLD) return Root ? alpha : best > alpha ? best : alpha;
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
+}
+
+// Frontier for the side to move.
+template <bool Root, bool Castled>
+[[gnu::always_inline]] inline int FrontierOf(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                                             Square castleThrough, SquareSet own, SquareSet other) {
+    return SideToMove == WHITE
+               ? Frontier<Root, Castled, 0>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
+               : Frontier<Root, Castled, 1>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
 }
 
 }  // namespace

@@ -111,9 +111,9 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
             const int score = depth != 3 ? -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
                                                      effect.kingOrigin, effect.crossedSquare, childOwn, childOther)
                               : effect.kingOrigin == NO_SQUARE
-                                  ? -Frontier<false, false>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
+                                  ? -FrontierOf<false, false>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
                                                             NO_SQUARE, childOwn, childOther)
-                                  : -Frontier<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare,
+                                  : -FrontierOf<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare,
                                                            effect.kingOrigin, effect.crossedSquare, childOwn,
                                                            childOther);
             Unmake<Value>(move, effect, epSquare);
@@ -162,11 +162,11 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     if (depth == 2) {
         const bool castled = castleFrom != NO_SQUARE || castleThrough != NO_SQUARE;
         if (ply == 0) {
-            return castled ? Frontier<true, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
-                           : Frontier<true, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
+            return castled ? FrontierOf<true, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
+                           : FrontierOf<true, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
         }
-        return castled ? Frontier<false, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
-                       : Frontier<false, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
+        return castled ? FrontierOf<false, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
+                       : FrontierOf<false, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
     }
     return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
 }

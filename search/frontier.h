@@ -332,14 +332,18 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                     case KNIGHT_KIND:
                         targets = ATTACKS.knight[bit] & ~own;
                         break;
+                    // A slider whose every neighbour on its rays holds an own piece has no move.
                     case BISHOP_KIND:
+                        if ((DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets & ~own) == 0) continue;
                         targets = BishopTargets(bit, occupied) & ~own;
                         break;
                     case ROOK_KIND:
+                        if ((DIRECTIONS.of[ROOK_TYPE][bit].firstTargets & ~own) == 0) continue;
                         targets    = RookTargets(bit, occupied) & ~own;
                         bonusPiece = false;
                         break;
                     case QUEEN_KIND:
+                        if ((ATTACKS.king[bit] & ~own) == 0) continue;
                         targets    = (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & ~own;
                         bonusPiece = false;
                         break;

@@ -37,8 +37,10 @@ constexpr int BULK_EVAL_FLOOR = LEGAL_THRESHOLD + 6;
 constexpr SquareSet LAST_RANKS = 0xff000000000000ffULL;
 
 // True while every piece on the board has exactly one colour bit, so that the two sets tell every
-// square's state (own, other side's, empty). Set by FastSearch from the board it is given; no move
-// changes it, since a move only writes codes of a mover's own colour or the other one.
+// square's state (own, other side's, empty), and the pawn sets handed down hold what the board
+// holds. Set by FastSearch from the board it is given. No move changes the first: a move only
+// writes codes of a mover's own colour or the other one. Only an en-passant unmake on a board no
+// game reaches can break the second, by writing a pawn where none stood: then it is cleared.
 bool SetsDescribeBoard = false;
 
 // Brings the two sets up to date with what `square` now holds.
@@ -57,8 +59,10 @@ inline void Resync(Square square, int side, SquareSet& own, SquareSet& other) {
                                    bool& strange, int& delta) {
     const Move move{origin, target, step, mover, victim};
     if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) return true;
+    const PieceCode behind  = target == epSquare ? Board[epSquare ^ 16] : 0;
     const MoveEffect effect = MakeMove(move, epSquare);
     UnmakeMove(move, effect, epSquare);
+    if (effect.enPassantCapture && Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
     SquareSet unused = 0;
     if (effect.enPassantCapture) strange = true;
     if (strange) {
@@ -211,7 +215,7 @@ template <int Colour>
 // best score is -19997 or more.
 template <bool Root, bool Castled, int Colour>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
-             SquareSet other) {
+             SquareSet other, SquareSet pawnSet, SquareSet unmovedPawns) {
     const std::int64_t budget = NodeBudget;
     std::int64_t left         = budget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
     const int eval            = EvalScore;
@@ -283,6 +287,7 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                     Board[behind] = move.mover ^ SIDE_FLIP;
                     Resync(behind, SideToMove, own, unused);
                     unusual = strange = true;
+                    SetsDescribeBoard = false;
                 }
             }
         }
@@ -316,13 +321,7 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                     case UNMOVED_PAWN_KIND: {
                         if (!pawnsSorted) {
                             // The first pawn in walk order: all of them are sorted now.
-                            SquareSet all = BitAt(bit), unmoved = kind == UNMOVED_PAWN_KIND ? BitAt(bit) : 0;
-                            for (SquareSet later = rest; later; later &= later - 1) {
-                                const int laterKind = KINDS.of[(Board[SquareOfBit(LowestBit(later))] ^ ToWhite) & 0xff];
-                                if (laterKind <= UNMOVED_PAWN_KIND) all |= later & -later;
-                                if (laterKind == UNMOVED_PAWN_KIND) unmoved |= later & -later;
-                            }
-                            SortPawns<Colour>(pawns, all, unmoved, epSquare, cut, largest);
+                            SortPawns<Colour>(pawns, pawnSet & own, unmovedPawns & own, epSquare, cut, largest);
                             pawnsSorted = true;
                             rest &= ~pawns.counted;
                         }
@@ -417,10 +416,12 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
 // Frontier for the side to move.
 template <bool Root, bool Castled>
 [[gnu::always_inline]] inline int FrontierOf(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
-                                             Square castleThrough, SquareSet own, SquareSet other) {
-    return SideToMove == WHITE
-               ? Frontier<Root, Castled, 0>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
-               : Frontier<Root, Castled, 1>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
+                                             Square castleThrough, SquareSet own, SquareSet other, SquareSet pawns,
+                                             SquareSet unmoved) {
+    return SideToMove == WHITE ? Frontier<Root, Castled, 0>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
+                                                            other, pawns, unmoved)
+                               : Frontier<Root, Castled, 1>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
+                                                            other, pawns, unmoved);
 }
 
 }  // namespace

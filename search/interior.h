@@ -79,7 +79,7 @@ template <int Value>
 
 // A node of depth 3 or more: Search's node procedure, with the piece sets handed to the child.
 int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
-             SquareSet own, SquareSet other) {
+             SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     ++NodeCount;
     const int side     = SideToMove;
     bool strange       = false;
@@ -92,7 +92,9 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                 result = KING_CAPTURE_SCORE;
                 return true;
             }
-            const MoveEffect effect = Make<Value>(move, epSquare);
+            constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
+            const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
+            const MoveEffect effect  = Make<Value>(move, epSquare);
             // The child's sets, its own side first: the make changed the origin and target cells and,
             // for castling or en passant, the rook's or the taken pawn's.
             // A piece of one colour leaves its origin and takes the target from the other side.
@@ -103,19 +105,30 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                 Resync(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
                 Resync(move.target, side ^ SIDE_FLIP, childOwn, childOther);
             }
-            if (effect.enPassantCapture) Resync(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
+            // The pawns: none is left on the origin or the target unless the mover is one and
+            // did not promote; none is unmoved there.
+            SquareSet childPawns   = pawns & ~moved;
+            SquareSet childUnmoved = unmoved & ~moved;
+            if (MayBePawn && IsPawnCell(move.target)) childPawns |= Bit(move.target);
+            if (effect.enPassantCapture) {
+                Resync(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
+                ResyncPawns(move.target ^ 16, childPawns, childUnmoved);
+            }
             if (effect.rookOrigin != NO_SQUARE) {
                 Resync(effect.rookOrigin, side ^ SIDE_FLIP, childOwn, childOther);
                 Resync(effect.crossedSquare, side ^ SIDE_FLIP, childOwn, childOther);
+                ResyncPawns(effect.rookOrigin, childPawns, childUnmoved);
+                ResyncPawns(effect.crossedSquare, childPawns, childUnmoved);
             }
             const int score = depth != 3 ? -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
-                                                     effect.kingOrigin, effect.crossedSquare, childOwn, childOther)
+                                                     effect.kingOrigin, effect.crossedSquare, childOwn, childOther,
+                                                     childPawns, childUnmoved)
                               : effect.kingOrigin == NO_SQUARE
                                   ? -FrontierOf<false, false>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
-                                                            NO_SQUARE, childOwn, childOther)
+                                                            NO_SQUARE, childOwn, childOther, childPawns, childUnmoved)
                                   : -FrontierOf<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare,
                                                            effect.kingOrigin, effect.crossedSquare, childOwn,
-                                                           childOther);
+                                                           childOther, childPawns, childUnmoved);
             Unmake<Value>(move, effect, epSquare);
             // The unmake puts a pawn of the other side back behind the en-passant square, whatever
             // stood there before the make; on any board a game can reach that is the pawn taken. On
@@ -123,6 +136,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
             if (effect.enPassantCapture) {
                 Resync(epSquare ^ 16, side, own, other);
                 strange = true;
+                if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
             }
             if (strange) Resync(move.origin, side, own, other);
             if (score >= LEGAL_THRESHOLD) legal = true;
@@ -148,27 +162,42 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
 }
 
-// FastSearch on this path: the sets from the board, then the node of the given depth.
+// FastSearch on this path: the sets from the board, then the node of the given depth. A search
+// started inside another (a mate probe) leaves the outer one's SetsDescribeBoard as it was, unless
+// it changed the board.
 [[gnu::always_inline]] inline int EnterFastSearch(int depth, int alpha, int beta, int ply, Square epSquare,
                                                   Square castleFrom, Square castleThrough) {
+    const bool outer      = SetsDescribeBoard;
     const int side        = SideToMove;
     const SquareSet own   = PiecesOf(side);
     const SquareSet other = PiecesOf(side ^ SIDE_FLIP);
-    SetsDescribeBoard     = true;
+    SquareSet pawns = 0, unmoved = 0;
+    SetsDescribeBoard = true;
     for (int bit = 0; bit < 64; ++bit) {
-        const int colours = Board[SquareOfBit(bit)] & SIDE_FLIP;
-        if (Board[SquareOfBit(bit)] != 0 && colours != WHITE && colours != BLACK) SetsDescribeBoard = false;
+        const PieceCode code = Board[SquareOfBit(bit)];
+        const int colours    = code & SIDE_FLIP;
+        if (code != 0 && colours != WHITE && colours != BLACK) SetsDescribeBoard = false;
+        ResyncPawns(SquareOfBit(bit), pawns, unmoved);
     }
+    int result = 0;
     if (depth == 2) {
         const bool castled = castleFrom != NO_SQUARE || castleThrough != NO_SQUARE;
         if (ply == 0) {
-            return castled ? FrontierOf<true, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
-                           : FrontierOf<true, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
+            result = castled ? FrontierOf<true, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
+                                                      other, pawns, unmoved)
+                             : FrontierOf<true, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
+                                                       other, pawns, unmoved);
+        } else {
+            result = castled ? FrontierOf<false, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
+                                                       other, pawns, unmoved)
+                             : FrontierOf<false, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
+                                                        other, pawns, unmoved);
         }
-        return castled ? FrontierOf<false, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other)
-                       : FrontierOf<false, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
+    } else {
+        result = Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
     }
-    return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other);
+    SetsDescribeBoard = outer && SetsDescribeBoard;
+    return result;
 }
 
 }  // namespace

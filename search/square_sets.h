@@ -121,4 +121,17 @@ inline SquareSet PiecesOf(int side) {
     return pieces;
 }
 
+// Whether `square` holds a pawn (by its ValueCode), for the pawn sets the fast search hands down.
+[[gnu::always_inline]] inline bool IsPawnCell(Square square) {
+    return (Board[square] & VALUE_MASK) == PAWN_VALUE;
+}
+
+// Brings the pawn sets up to date with what `square` now holds.
+inline void ResyncPawns(Square square, SquareSet& pawns, SquareSet& unmoved) {
+    if (!IsOnBoard(square)) return;
+    const SquareSet bit = Bit(square);
+    pawns               = IsPawnCell(square) ? pawns | bit : pawns & ~bit;
+    unmoved             = IsPawnCell(square) && (Board[square] & UNMOVED) ? unmoved | bit : unmoved & ~bit;
+}
+
 }  // namespace

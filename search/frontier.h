@@ -216,6 +216,7 @@ template <int Colour>
 template <bool Root, bool Castled, int Colour>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
              SquareSet other, SquareSet pawnSet, SquareSet unmovedPawns) {
+    CheckSets(own, other, pawnSet, unmovedPawns, SetsDescribeBoard);
     const std::int64_t budget = NodeBudget;
     std::int64_t left         = budget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
     const int eval            = EvalScore;

@@ -80,6 +80,7 @@ template <int Value>
 // A node of depth 3 or more: Search's node procedure, with the piece sets handed to the child.
 int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
              SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
+    CheckSets(own, other, pawns, unmoved, SetsDescribeBoard);
     ++NodeCount;
     const int side     = SideToMove;
     bool strange       = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "support/engine_process.h"
 
@@ -25,7 +26,18 @@ std::string FirstDifference(const std::string& fast, const std::string& plain) {
     }
 }
 
-class FastSearch : public testing::TestWithParam<int> {};
+// The fast search on each processor path the program can take: the one this processor allows
+// (with POPCNT on any recent machine) and the portable one, forced.
+struct Path {
+    const char* name;
+    const char* program;
+};
+const Path PATHS[] = {{"Chosen", TRACE_FAST_PATH}, {"Portable", TRACE_PORTABLE_PATH}};
+void PrintTo(const Path& path, std::ostream* out) {
+    *out << path.name;
+}
+
+class FastSearch : public testing::TestWithParam<std::tuple<Path, int>> {};
 
 // The last line of `text`, where a trace program that stopped says why.
 std::string LastLine(std::string text) {
@@ -34,8 +46,9 @@ std::string LastLine(std::string text) {
 }
 
 TEST_P(FastSearch, CountsAndScoresLikeThePlainSearch) {
-    const std::string input   = std::to_string(GetParam()) + " 150\n";
-    const ProcessResult fast  = RunProgram(TRACE_FAST_PATH, input);
+    const auto [path, seed]   = GetParam();
+    const std::string input   = std::to_string(seed) + " 150\n";
+    const ProcessResult fast  = RunProgram(path.program, input);
     const ProcessResult plain = RunProgram(TRACE_PLAIN_PATH, input);
     // A square set that differs from the board stops the program at that node (search/trace_checks.h).
     ASSERT_EQ(fast.status, 0) << LastLine(fast.out);
@@ -53,6 +66,10 @@ TEST_P(FastSearch, CountsAndScoresLikeThePlainSearch) {
     EXPECT_GT(promotions, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FastSearch, testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(Seeds, FastSearch, testing::Combine(testing::ValuesIn(PATHS), testing::Range(1, 9)),
+                         [](const testing::TestParamInfo<std::tuple<Path, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -170,6 +170,69 @@ void PickWindow(int& alpha, int& beta) {
     }
 }
 
+// Positions where the fast search's shortcuts meet the rules: en passant for each side, castling
+// both ways, promotions for each side (with and without a capture), mate and stalemate a ply away,
+// bare kings, and pieces no game has.
+const char* const FIXTURE_LINES[] = {
+    "position startpos moves e2e4 a7a6 e4e5 d7d5",
+    "position startpos moves a2a3 e7e5 a3a4 e5e4 d2d4",
+    "position startpos moves e2e4 c7c5 e4e5 d7d5 g1f3 b8c6 f1b5 c8d7 e1g1 d8c7 d2d4 e8c8",
+    "position startpos moves d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7 e2e3 e7e6 g1f3 g8f6",
+    "position startpos moves a2a4 b7b5 a4b5 c7c6 b5c6 d8b6 c6d7 e8d8",
+    "position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 e7e6 a2a3 d8g5 a3a4 g5d2 e1d2 a7a5 b2b4 a5b4 c2c3 "
+    "b4c3 d2e1",
+    "position startpos moves f2f3 e7e5 g2g4",
+    "position startpos moves e2e4 e7e5 d1h5 b8c6 f1c4 g8f6",
+    "position startpos moves e2e3 a7a5 d1h5 a8a6 h5a5 h7h5 h2h4 a6h6 a5c7 f7f6 c7d7 e8f7 d7b7 d8d3 b7b8 d3h7 b8c8 "
+    "f7g6",
+};
+
+// Boards set up cell by cell: bare kings, kings with pawns about to promote, and pieces no game
+// has (two colours, no colour, codes of no piece) beside ordinary ones.
+void FixtureBoard(int which) {
+    ResetToStart();
+    for (Square square = 0; square < BOARD_CELLS; ++square) {
+        if (IsOnBoard(square)) Board[square] = 0;
+    }
+    Board[4]   = WHITE | KING_VALUE;  // e1
+    Board[116] = BLACK | KING_VALUE;  // e8
+    if (which == 1) {
+        Board[97]  = WHITE | PAWN_VALUE;  // b7
+        Board[22]  = BLACK | PAWN_VALUE;  // g2
+        Board[7]   = WHITE | KNIGHT_VALUE;
+        Board[112] = BLACK | ROOK_VALUE;
+    }
+    if (which == 2) {
+        static const int ODD[] = {0x62, 0x6d, 0x02, 0x4c, 0x43, 0x2f, 0xc2, 0xa2, 0x59, 0x39};
+        for (int n = 0; n < 10; ++n) Board[(n * 37 + 17) & 0x77] = ODD[n];
+    }
+    LastEpSquare = LastCastleFrom = LastCastleThrough = NO_SQUARE;
+    SideToMove                                        = Below(2) ? WHITE : BLACK;
+    EvalScore                                         = 0;
+}
+
+// Searches of one position whose budgets end where the fast search changes its ways: a few
+// nodes before the search's own end, and with about as many nodes left as a depth-2 node needs to
+// count its leaves in bulk (2,048).
+void SearchNearBudgets() {
+    const int depth = 2 + Below(4);
+    const int alpha = Below(3) == 0 ? -SCORE_BOUND : Below(400) - 200;
+    const int beta  = Below(3) == 0 ? SCORE_BOUND : alpha + 1 + Below(300);
+    const auto once = [&](std::int64_t from, int budget) {
+        NodeCount  = from;
+        NodeBudget = budget;
+        const int result =
+            Search(depth, alpha, beta, 1, LastEpSquare, LastCastleFrom, LastCastleThrough, NO_SQUARE, NO_SQUARE);
+        std::printf("near depth=%d window=%d,%d budget=%d from=%lld\n", depth, alpha, beta, budget,
+                    static_cast<long long>(from));
+        PrintState("  ", result);
+    };
+    once(0, 4000000);
+    const int size = static_cast<int>(NodeCount);
+    for (int k = 0; k < 4; ++k) once(0, size - 1 - k);
+    for (int k = -3; k <= 3; ++k) once(Below(100), 2048 + Below(40) + k);
+}
+
 }  // namespace
 
 // Reads the seed and the number of rounds from standard input.
@@ -179,6 +242,19 @@ int main() {
     if (std::scanf("%llu %d", &seed, &rounds) < 1) return 1;
     RandomState = seed * 2 + 1;
     DeepMoveTally reached;  // positions whose searches made each kind of move at depth 3 or more
+    for (const char* line : FIXTURE_LINES) {
+        NodeCount = 0;
+        LoadLine(line);
+        NextWord();
+        PositionCommand();
+        PrintState(line, 0);
+        SearchNearBudgets();
+    }
+    for (int which = 0; which < 3; ++which) {
+        FixtureBoard(which);
+        PrintState("fixture", which);
+        SearchNearBudgets();
+    }
     for (int round = 0; round < rounds; ++round) {
         const DeepMoveTally before = DeepMoves;
         bool endingAhead           = false;  // the side to move can mate or stalemate at once

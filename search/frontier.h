@@ -100,7 +100,7 @@ inline void Resync(Square square, int side, SquareSet& own, SquareSet& other) {
 
 // The kinds of piece the bulk count tells apart, by code with the mover's colour bit as White's.
 constexpr int PAWN_KIND = 0, UNMOVED_PAWN_KIND = 1, KNIGHT_KIND = 2, BISHOP_KIND = 3, ROOK_KIND = 4;
-constexpr int QUEEN_KIND = 5, KING_KIND = 6, WALKED_KIND = 7;
+constexpr int QUEEN_KIND = 5, KING_KIND = 6, UNMOVED_KING_KIND = 7, WALKED_KIND = 8;
 
 struct KindTable {
     std::uint8_t of[256];
@@ -109,10 +109,11 @@ struct KindTable {
 constexpr KindTable MakeKindTable() {
     KindTable table{};
     for (int code = 0; code < 256; ++code) {
-        int kind = WALKED_KIND;  // codes no piece has, and an unmoved king, which may castle
+        int kind = WALKED_KIND;  // codes no piece has
         if (code == (WHITE | PAWN_VALUE)) kind = PAWN_KIND;
         if (code == (UNMOVED | WHITE | PAWN_VALUE)) kind = UNMOVED_PAWN_KIND;
         if (code == (WHITE | KING_VALUE)) kind = KING_KIND;
+        if (code == (UNMOVED | WHITE | KING_VALUE)) kind = UNMOVED_KING_KIND;
         if ((code & MOVED_MASK) == (WHITE | KNIGHT_VALUE)) kind = KNIGHT_KIND;
         if ((code & MOVED_MASK) == (WHITE | BISHOP_VALUE)) kind = BISHOP_KIND;
         if ((code & MOVED_MASK) == (WHITE | ROOK_VALUE)) kind = ROOK_KIND;
@@ -349,6 +350,19 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                         break;
                     case KING_KIND:
                         targets = ATTACKS.king[bit] & ~own;
+                        break;
+                    case UNMOVED_KING_KIND:
+                        // On its start square: its steps, and castling by the walk's rule. An
+                        // unmoved king anywhere else is walked.
+                        if (origin != (Colour == 0 ? 4 : 116)) goto walk;
+                        targets = ATTACKS.king[bit] & ~own;
+                        if (!Board[origin + 1] && !Board[origin + 2] && (Board[origin + 3] & UNMOVED)) {
+                            targets |= BitAt(bit + 2);
+                        }
+                        if (!Board[origin - 1] && !Board[origin - 2] && !Board[origin - 3] &&
+                            (Board[origin - 4] & UNMOVED)) {
+                            targets |= BitAt(bit - 2);
+                        }
                         break;
                     default:
                         goto walk;

@@ -15,6 +15,7 @@
 #include "search/search.h"
 
 #pragma GCC target("popcnt")
+#define OSTREL_POPCOUNT_PATH
 
 #include "search/interior.h"
 

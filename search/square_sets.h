@@ -32,9 +32,17 @@ constexpr SquareSet BitAt(int bit) {
 [[gnu::always_inline]] inline int LowestBit(SquareSet set) {
     return __builtin_ctzll(set);
 }
-// Compiles to one instruction where the path allows it, to a few shifts and adds where not.
+// The number of squares in `set`: one instruction on the POPCNT path (OSTREL_POPCOUNT_PATH, set by
+// fast_search_popcount.cpp), else a few shifts and adds inline, cheaper than the library's call.
 [[gnu::always_inline]] inline int CountOf(SquareSet set) {
+#ifdef OSTREL_POPCOUNT_PATH
     return __builtin_popcountll(set);
+#else
+    set = set - ((set >> 1) & 0x5555555555555555ULL);
+    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+    set = (set + (set >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((set * 0x0101010101010101ULL) >> 56);
+#endif
 }
 
 // Ray directions: the first four go to higher bits, the last four to lower ones.

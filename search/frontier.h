@@ -165,15 +165,15 @@ template <int Colour>
                                              int cut, int& largest) {
     constexpr int Forward = Colour == 0 ? 8 : -8;
     const auto ahead      = [](SquareSet set, int ranks) __attribute__((always_inline)) {
-        return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
+             return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
     };
     counts.unmoved  = unmoved;
     SquareSet walks = Colour == 0 ? (pawns & (RankSet(0) | RankSet(6) | RankSet(7))) | (unmoved & ~RankSet(1))
                                   : (pawns & (RankSet(0) | RankSet(1) | RankSet(7))) | (unmoved & ~RankSet(6));
     if (IsOnBoard(epSquare)) {
         const int ep          = (epSquare + (epSquare & 7)) >> 1;
-        const SquareSet reach = ATTACKS.pawnCapture[1 - Colour][ep] | (Colour == 0 ? BitAt(ep) >> 8 | BitAt(ep) >> 16
-                                                                                   : BitAt(ep) << 8 | BitAt(ep) << 16);
+        const SquareSet reach = ATTACKS.pawnCapture[1 - Colour][ep] |
+                                (Colour == 0 ? BitAt(ep) >> 8 | BitAt(ep) >> 16 : BitAt(ep) << 8 | BitAt(ep) << 16);
         walks |= pawns & reach;
     }
     const SquareSet rest = pawns & ~walks;
@@ -403,7 +403,7 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                 if (unusual) {
                     // The board changed under the walk: the rest of the pieces the long way.
                     left -= PawnMoves<Colour>(pawns, pawns.counted & (BitAt(bit) - 1));
-                    stopped = WalkPieces(own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
+                    stopped       = WalkPieces(own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
                     pawns.counted = 0;
                     break;
                 }

@@ -121,15 +121,14 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                 ResyncPawns(effect.rookOrigin, childPawns, childUnmoved);
                 ResyncPawns(effect.crossedSquare, childPawns, childUnmoved);
             }
-            const int score = depth != 3 ? -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare,
-                                                     effect.kingOrigin, effect.crossedSquare, childOwn, childOther,
-                                                     childPawns, childUnmoved)
-                              : effect.kingOrigin == NO_SQUARE
-                                  ? -FrontierOf<false, false>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
-                                                            NO_SQUARE, childOwn, childOther, childPawns, childUnmoved)
-                                  : -FrontierOf<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare,
-                                                           effect.kingOrigin, effect.crossedSquare, childOwn,
-                                                           childOther, childPawns, childUnmoved);
+            const int score =
+                depth != 3 ? -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
+                                       effect.crossedSquare, childOwn, childOther, childPawns, childUnmoved)
+                : effect.kingOrigin == NO_SQUARE
+                    ? -FrontierOf<false, false>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE, NO_SQUARE,
+                                                childOwn, childOther, childPawns, childUnmoved)
+                    : -FrontierOf<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
+                                               effect.crossedSquare, childOwn, childOther, childPawns, childUnmoved);
             Unmake<Value>(move, effect, epSquare);
             // The unmake puts a pawn of the other side back behind the en-passant square, whatever
             // stood there before the make; on any board a game can reach that is the pawn taken. On
@@ -184,8 +183,8 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     if (depth == 2) {
         const bool castled = castleFrom != NO_SQUARE || castleThrough != NO_SQUARE;
         if (ply == 0) {
-            result = castled ? FrontierOf<true, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
-                                                      other, pawns, unmoved)
+            result = castled ? FrontierOf<true, true>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other,
+                                                      pawns, unmoved)
                              : FrontierOf<true, false>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
                                                        other, pawns, unmoved);
         } else {

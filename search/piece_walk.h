@@ -143,8 +143,8 @@ template <bool Black, class Visit>
 // The moves of the piece `mover` on `bit`, as WalkMoves produces them, each handed to `visit`.
 // Returns true when `visit` stopped the walk.
 template <class Visit>
-[[gnu::always_inline]] inline bool WalkOne(int bit, PieceCode mover, const SquareSet& pieces, int side,
-                                           Square epSquare, Square castleFrom, Visit&& visit) {
+[[gnu::always_inline]] inline bool WalkOne(int bit, PieceCode mover, const SquareSet& pieces, int side, Square epSquare,
+                                           Square castleFrom, Visit&& visit) {
     const Square origin = SquareOfBit(bit);
     switch (mover & VALUE_MASK) {
         case PAWN_VALUE:

@@ -52,10 +52,10 @@ constexpr int RAY_STEP[8] = {16, 1, 17, 15, -16, -1, -17, -15};  // as board ste
 
 struct AttackTables {
     SquareSet knight[64];
-    SquareSet king[64];           // one step in every direction, no castling
-    SquareSet pawnCapture[2][64]; // [0] white, [1] black: the two diagonal squares ahead
-    SquareSet ray[8][64];         // every square of the ray, the origin excluded
-    SquareSet bonusAbove[8];      // [b + 1]: squares whose bonus exceeds b, for b = -1 .. 6
+    SquareSet king[64];            // one step in every direction, no castling
+    SquareSet pawnCapture[2][64];  // [0] white, [1] black: the two diagonal squares ahead
+    SquareSet ray[8][64];          // every square of the ray, the origin excluded
+    SquareSet bonusAbove[8];       // [b + 1]: squares whose bonus exceeds b, for b = -1 .. 6
 };
 
 constexpr int BonusOf(Square square) {

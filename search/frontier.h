@@ -428,11 +428,16 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
 }
 
-// Frontier for the side to move.
+// Frontier for the side to move (Colour: 0 for White, 1 for Black).
 template <bool Root, bool Castled>
 [[gnu::always_inline]] inline int FrontierOf(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
                                              Square castleThrough, SquareSet own, SquareSet other, SquareSet pawns,
                                              SquareSet unmoved) {
+    // Only the bulk count, which the root and a node after castling do without, needs the colour.
+    if constexpr (Root || Castled) {
+        return Frontier<Root, Castled, 0>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns,
+                                          unmoved);
+    }
     return SideToMove == WHITE ? Frontier<Root, Castled, 0>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,
                                                             other, pawns, unmoved)
                                : Frontier<Root, Castled, 1>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own,

@@ -14,7 +14,11 @@
 #include "search/move.h"
 #include "search/search.h"
 
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("popcnt"))), apply_to = function)
+#else
 #pragma GCC target("popcnt")
+#endif
 #define OSTREL_POPCOUNT_PATH
 
 #include "search/interior.h"
@@ -23,5 +27,9 @@ int FastSearchWithPopcount(int depth, int alpha, int beta, int ply, Square epSqu
                            Square castleThrough) {
     return EnterFastSearch(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough);
 }
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 
 #endif

@@ -8,11 +8,14 @@
 // search-trace test runs both on random positions and compares every number. What makes it fast:
 // - A node of depth 2 makes no move: its children are leaves, whose score after a make would be
 //   -EvalScore - delta, so the node scores each move as EvalScore + delta, with delta computed from
-//   the move alone, and counts the leaf itself. The board is not touched there.
-// - Each node carries the sets of squares holding each side's pieces, kept from parent to child by
-//   the cells that the make changed, so the walk visits the pieces and skips the empty squares.
+//   the move alone, and counts the leaf itself. Far from the budget it counts the moves of every
+//   piece that cannot cut in bulk, from its target set (frontier.h).
+// - Each node carries the sets of squares holding each side's pieces and the pawns, kept from
+//   parent to child by the cells that the make changed (interior.h), so the walk visits the pieces
+//   and skips the empty squares, and the pawns are counted for the whole board at once.
 // - The walk, the make and the unmake are instantiated per ValueCode, so a knight's walk has no
-//   pawn or castling tests, and steps whose first square is off the board come out of a table.
+//   pawn or castling tests, and steps whose first square is off the board come out of a table
+//   (piece_walk.h); target sets come from tables and rays (square_sets.h).
 // Boards that no game reaches (pieces of both colours, an en-passant square with no pawn behind
 // it) are searched exactly too, by slower paths, so that nothing depends on how Board was set up.
 #pragma once

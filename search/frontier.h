@@ -9,12 +9,14 @@
 // - NodeCount lives in a count of leaves left before the budget is exceeded, written back before
 //   every return and before the mate probe, the only code here that reads it.
 // - Far from the budget, leaves are counted in bulk. When more leaves are left than any node can
-//   have, no leaf can exceed the budget, so a leaf matters only if it captures a king or scores
-//   above the node's alpha as raised so far (only then can it cut, raise alpha or record a best
-//   move). A piece none of whose moves can do that adds the number of its moves, the size of its
-//   target set, and nothing else; only the other pieces are walked move by move, in walk order.
-//   The largest score a piece's moves can reach follows from the victims on its targets and the
-//   bonus of its empty targets, so the test is a few set operations.
+//   have, no leaf can exceed the budget; away from the root a leaf then changes the walk only if it
+//   captures a king or reaches beta (the node stops there), and otherwise adds one to the count
+//   and its score to the best. A piece none of whose moves can stop the node adds the size of its
+//   target set and its largest score, which follows from the victims on its targets and the bonus
+//   of its empty targets; the pawns do so all at once, by shifting the pawn set. Only the pieces
+//   that may stop the node are walked move by move, in walk order, each after the moves of the
+//   pieces before it are added. The root, nodes after castling and boards with pieces of two
+//   colours or none take the plain walk.
 #pragma once
 
 #include <climits>
@@ -163,9 +165,8 @@ template <int Colour>
 template <int Colour>
 [[gnu::always_inline]] inline void SortPawns(PawnCount& counts, SquareSet pawns, SquareSet unmoved, Square epSquare,
                                              int cut, int& largest) {
-    constexpr int Forward = Colour == 0 ? 8 : -8;
-    const auto ahead      = [](SquareSet set, int ranks) __attribute__((always_inline)) {
-             return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
+    const auto ahead = [](SquareSet set, int ranks) __attribute__((always_inline)) {
+        return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
     };
     counts.unmoved  = unmoved;
     SquareSet walks = Colour == 0 ? (pawns & (RankSet(0) | RankSet(6) | RankSet(7))) | (unmoved & ~RankSet(1))
@@ -206,7 +207,6 @@ template <int Colour>
     const int gain = doublers ? 2 : gainOne ? 1 : gainNone ? 0 : pushers ? -1 : INT_MIN;
     if (gain > largest) largest = gain;
     counts.counted = pawns & ~walks;
-    (void)Forward;
 }
 
 // A node of depth 2 (see above). Only an en-passant capture writes to the board, as its unmake

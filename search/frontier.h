@@ -27,6 +27,7 @@
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
+#include "search/trace_checks.h"
 
 namespace {
 
@@ -44,6 +45,18 @@ constexpr SquareSet LAST_RANKS = 0xff000000000000ffULL;
 // writes codes of a mover's own colour or the other one. Only an en-passant unmake on a board no
 // game reaches can break the second, by writing a pawn where none stood: then it is cleared.
 bool SetsDescribeBoard = false;
+
+// The trace build's check of the sets a node was handed (trace_checks.h); the pawn sets only
+// while they are in use.
+inline void CheckSets(SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved, const char* where) {
+    CheckSideSet(own, SideToMove, where);
+    CheckSideSet(other, SideToMove ^ SIDE_FLIP, where);
+    if (!SetsDescribeBoard) return;
+    CheckSquareSet(
+        pawns, [](PieceCode cell) { return (cell & VALUE_MASK) == PAWN_VALUE; }, where);
+    CheckSquareSet(
+        unmoved, [](PieceCode cell) { return (cell & VALUE_MASK) == PAWN_VALUE && (cell & UNMOVED); }, where);
+}
 
 // Brings the two sets up to date with what `square` now holds.
 inline void Resync(Square square, int side, SquareSet& own, SquareSet& other) {
@@ -217,7 +230,7 @@ template <int Colour>
 template <bool Root, bool Castled, int Colour>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
              SquareSet other, SquareSet pawnSet, SquareSet unmovedPawns) {
-    CheckSets(own, other, pawnSet, unmovedPawns, SetsDescribeBoard);
+    if constexpr (TRACE_CHECKS) CheckSets(own, other, pawnSet, unmovedPawns, "depth 2");
     const std::int64_t budget = NodeBudget;
     std::int64_t left         = budget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
     const int eval            = EvalScore;

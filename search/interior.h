@@ -13,6 +13,7 @@
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
+#include "search/trace_checks.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ template <int Value>
 // A node of depth 3 or more: Search's node procedure, with the piece sets handed to the child.
 int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
              SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
-    CheckSets(own, other, pawns, unmoved, SetsDescribeBoard);
+    if constexpr (TRACE_CHECKS) CheckSets(own, other, pawns, unmoved, "depth 3 or more");
     ++NodeCount;
     const int side     = SideToMove;
     bool strange       = false;
@@ -96,13 +97,18 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
             constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
             const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
             const MoveEffect effect  = Make<Value>(move, epSquare);
+            if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
             // The child's sets, its own side first: the make changed the origin and target cells and,
             // for castling or en passant, the rook's or the taken pawn's.
-            // A piece of one colour leaves its origin and takes the target from the other side.
+            // A piece of one colour leaves its origin and takes the target from the other side. A piece
+            // of both colours leaves other bits, and so does a pawn whose origin the unmake of its own
+            // step onto the en-passant square has given to a pawn of the other side (see below; the
+            // walk goes on with the pawn it read): then both cells are read again.
             const SquareSet moved = Bit(move.origin) | Bit(move.target);
             SquareSet childOwn    = other & ~Bit(move.target);
             SquareSet childOther  = own ^ moved;
-            if (move.mover & (side ^ SIDE_FLIP)) {
+            const bool pawn       = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+            if ((move.mover & (side ^ SIDE_FLIP)) || (pawn && strange)) {
                 Resync(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
                 Resync(move.target, side ^ SIDE_FLIP, childOwn, childOther);
             }

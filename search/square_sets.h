@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "board/board.h"
 
@@ -141,24 +140,6 @@ inline void ResyncPawns(Square square, SquareSet& pawns, SquareSet& unmoved) {
     const SquareSet bit = Bit(square);
     pawns               = IsPawnCell(square) ? pawns | bit : pawns & ~bit;
     unmoved             = IsPawnCell(square) && (Board[square] & UNMOVED) ? unmoved | bit : unmoved & ~bit;
-}
-
-#ifdef OSTREL_CHECK_SETS
-constexpr bool CHECK_SETS = true;
-#else
-constexpr bool CHECK_SETS = false;
-#endif
-
-// In the search-trace builds (OSTREL_CHECK_SETS), every node checks that the sets it was handed
-// hold what the board holds, and ends the program at once if not: a stale set may change no move
-// on the positions tried and still be wrong. `pawnsToo`: the pawn sets are in use.
-inline void CheckSets(SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved, bool pawnsToo) {
-    if constexpr (CHECK_SETS) {
-        SquareSet boardPawns = 0, boardUnmoved = 0;
-        for (int bit = 0; bit < 64; ++bit) ResyncPawns(SquareOfBit(bit), boardPawns, boardUnmoved);
-        if (own != PiecesOf(SideToMove) || other != PiecesOf(SideToMove ^ SIDE_FLIP)) std::abort();
-        if (pawnsToo && (pawns != boardPawns || unmoved != boardUnmoved)) std::abort();
-    }
 }
 
 }  // namespace

@@ -242,6 +242,9 @@ int main() {
     if (std::scanf("%llu %d", &seed, &rounds) < 1) return 1;
     RandomState = seed * 2 + 1;
     DeepMoveTally reached;  // positions whose searches made each kind of move at depth 3 or more
+    // The fixed positions draw their windows from the seed too, and leave the random positions
+    // after them as they would be without them.
+    const std::uint64_t randomStart = RandomState;
     for (const char* line : FIXTURE_LINES) {
         NodeCount = 0;
         LoadLine(line);
@@ -255,6 +258,7 @@ int main() {
         PrintState("fixture", which);
         SearchNearBudgets();
     }
+    RandomState = randomStart;
     for (int round = 0; round < rounds; ++round) {
         const DeepMoveTally before = DeepMoves;
         bool endingAhead           = false;  // the side to move can mate or stalemate at once

@@ -5,7 +5,8 @@
 // any processor and once in fast_search_popcount.cpp for processors with a population-count
 // instruction, which counting leaves in bulk uses at every piece. The program asks the processor
 // at start-up which one it can run; test builds of the search trace can force the portable one
-// (OSTREL_FORCE_PORTABLE_PATH), which the shipped programs never define.
+// (OSTREL_FORCE_PORTABLE_PATH), which the shipped programs never define. Builds for other
+// processors than x86-64 (the WebAssembly one) have the portable path alone.
 #ifndef OSTREL_LEAN
 
 #include "search/fast_search.h"
@@ -23,7 +24,7 @@ namespace {
 using FastSearchPath = int (*)(int, int, int, int, Square, Square, Square);
 
 FastSearchPath ChoosePath() {
-#ifdef OSTREL_FORCE_PORTABLE_PATH
+#if defined(OSTREL_FORCE_PORTABLE_PATH) || !defined(__x86_64__)
     return FastSearchPortable;
 #else
     __builtin_cpu_init();

@@ -2,7 +2,8 @@
 // The fast search compiled for processors with the POPCNT instruction (see fast_search.cpp).
 // Everything the search includes comes before the target switch, so that no function shared
 // with the rest of the program is compiled for this path; the search itself has internal linkage.
-#ifndef OSTREL_LEAN
+// Other processors (WebAssembly) have the portable path alone.
+#if !defined(OSTREL_LEAN) && defined(__x86_64__)
 
 #include <climits>
 #include <cstdint>

@@ -152,6 +152,12 @@ std::string ManyLines(int count) {
     return input + "isready\n";  // no quit: the memory probe reads the peak before the input ends
 }
 
+#ifdef OSTREL_SANITIZED
+constexpr long PEAK_SLACK_KIB = 1024;
+#else
+constexpr long PEAK_SLACK_KIB = 256;
+#endif
+
 TEST(DifferentialMemory, ManyLinesRunInConstantMemory) {
     const std::string shortRun = ManyLines(10000), longRun = ManyLines(100000);
     const std::string shortOut = ExpectSameRun(shortRun, "10,000 lines");
@@ -165,8 +171,10 @@ TEST(DifferentialMemory, ManyLinesRunInConstantMemory) {
         ASSERT_GT(shortPeak, 0);
         ASSERT_GT(longPeak, 0);
         // The peak of a run wanders by some 150 KiB from run to run (how much of the C library is
-        // paged in); a leak of as little as three bytes a line would show beyond that.
-        EXPECT_LE(longPeak, shortPeak + 256)
+        // paged in), and by more under the sanitizers, whose run-time keeps books of its own (seen:
+        // +260 KiB); there LeakSanitizer judges leaks at exit as well. A leak of three bytes a line
+        // would show beyond the plain slack, of twelve beyond the sanitizers'.
+        EXPECT_LE(longPeak, shortPeak + PEAK_SLACK_KIB)
             << "peak KiB: " << shortPeak << " at 10,000 lines, " << longPeak << " at 100,000";
         const std::string program = path == std::string(OSTREL_PATH) ? "ostrel" : "ostrel-lean";
         RecordProperty(program + " peak KiB at 10000 lines", static_cast<int>(shortPeak));

@@ -331,6 +331,7 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                 const int kind        = KINDS.of[(mover ^ ToWhite) & 0xff];
                 SquareSet targets     = 0;
                 bool bonusPiece       = true;
+                int type              = KING_TYPE;
                 switch (kind) {
                     case PAWN_KIND:
                     case UNMOVED_PAWN_KIND: {
@@ -345,21 +346,25 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                     }
                     case KNIGHT_KIND:
                         targets = ATTACKS.knight[bit] & ~own;
+                        type    = KNIGHT_TYPE;
                         break;
                     // A slider whose every neighbour on its rays holds an own piece has no move.
                     case BISHOP_KIND:
                         if ((DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets & ~own) == 0) continue;
                         targets = BishopTargets(bit, occupied) & ~own;
+                        type    = BISHOP_TYPE;
                         break;
                     case ROOK_KIND:
                         if ((DIRECTIONS.of[ROOK_TYPE][bit].firstTargets & ~own) == 0) continue;
                         targets    = RookTargets(bit, occupied) & ~own;
                         bonusPiece = false;
+                        type       = ROOK_TYPE;
                         break;
                     case QUEEN_KIND:
                         if ((ATTACKS.king[bit] & ~own) == 0) continue;
                         targets    = (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & ~own;
                         bonusPiece = false;
+                        type       = QUEEN_TYPE;
                         break;
                     case KING_KIND:
                         targets = ATTACKS.king[bit] & ~own;
@@ -382,31 +387,45 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                 }
                 if (!targets) continue;
                 {
-                    // Walked if a move may cut or capture a king; else counted, and its best kept.
+                    // Counted, its best kept, if no move may cut or capture a king; else the node ends at
+                    // the first such move in walk order, found from the sets.
                     const int originBonus = Board[origin + BONUS_OFFSET];
                     const SquareSet quiet = targets & ~pawns.enemy;
                     int top               = largest;
-                    bool cuts = bonusPiece ? (quiet & BonusAbove(cut - 1 + originBonus)) != 0 : quiet != 0 && cut <= 0;
+                    SquareSet stops = bonusPiece ? quiet & BonusAbove(cut - 1 + originBonus) : cut <= 0 ? quiet : 0;
+                    SquareSet kings = 0;
                     for (SquareSet captures = targets & pawns.enemy; captures; captures &= captures - 1) {
-                        const Square target    = SquareOfBit(LowestBit(captures));
+                        const int targetBit    = LowestBit(captures);
+                        const Square target    = SquareOfBit(targetBit);
                         const PieceCode victim = Board[target];
                         int delta              = (victim & VALUE_MASK) * MATERIAL_UNIT;
                         if (bonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
-                        if (IsKing(victim) || delta >= cut) cuts = true;
+                        if (IsKing(victim)) kings |= BitAt(targetBit);
+                        if (delta >= cut) stops |= BitAt(targetBit);
                         if (delta > top) top = delta;
                     }
-                    if (!cuts) {
-                        if (bonusPiece) {
-                            // No bonus is below 0 or above 6.
-                            int bound = top + originBonus < -1 ? -1 : top + originBonus;
-                            while (quiet & BonusAbove(bound)) top = ++bound - originBonus;
-                        } else if (quiet != 0 && top < 0) {
-                            top = 0;
-                        }
-                        largest = top;
-                        left -= CountOf(targets);
-                        continue;
+                    stops |= kings;
+                    if (stops) {
+                        // The walk stops at its first move onto one of `stops`, after counting the
+                        // moves before it: a king capture ends the node uncounted, a cut counted.
+                        int before      = 0;
+                        const int first = FirstStop(type, bit, targets, stops, before);
+                        const bool king = (kings & BitAt(first)) != 0;
+                        left -= before + (king ? 0 : 1);
+                        result  = king ? KING_CAPTURE_SCORE : beta;
+                        stopped = true;
+                        break;
                     }
+                    if (bonusPiece) {
+                        // No bonus is below 0 or above 6.
+                        int bound = top + originBonus < -1 ? -1 : top + originBonus;
+                        while (quiet & BonusAbove(bound)) top = ++bound - originBonus;
+                    } else if (quiet != 0 && top < 0) {
+                        top = 0;
+                    }
+                    largest = top;
+                    left -= CountOf(targets);
+                    continue;
                 }
             walk:
                 if (WalkOne(bit, mover, own, Side, epSquare, NO_SQUARE, leaf)) {

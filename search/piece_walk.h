@@ -55,6 +55,48 @@ constexpr DirectionTable MakeDirectionTable() {
 
 constexpr DirectionTable DIRECTIONS = MakeDirectionTable();
 
+// The ray of each step of a slider or a king, by step + 17 (RAY_STEP's inverse).
+struct StepRays {
+    std::int8_t of[35];
+};
+
+constexpr StepRays MakeStepRays() {
+    StepRays rays{};
+    for (int n = 0; n < 8; ++n) rays.of[RAY_STEP[n] + 17] = static_cast<std::int8_t>(n);
+    return rays;
+}
+
+constexpr StepRays STEP_RAYS = MakeStepRays();
+
+// Where the walk of a knight, bishop, rook, queen or king (PieceType `type`) on `bit` stops, when
+// its moves go to `targets` and it stops at the first move onto one of `stops` (a part of
+// `targets`, not empty): that target's bit, with `before` raised by the moves before it. The walk
+// takes the steps of DIRECTIONS in order, each ray nearest square first, so the first stop is on
+// the first line (the one target of a knight's step, else the ray of the step) that holds one, and
+// the nearest on it. A king's line is the whole ray too: its targets on a ray are the square next
+// to it and, sideways, its castling target beyond.
+[[gnu::always_inline]] inline int FirstStop(int type, int bit, SquareSet targets, SquareSet stops, int& before) {
+    const Square origin          = SquareOfBit(bit);
+    const Directions& directions = DIRECTIONS.of[type][bit];
+    for (int d = 0;; ++d) {
+        const int step = directions.step[d];
+        const SquareSet line =
+            targets & (type == KNIGHT_TYPE ? Bit(origin + step) : ATTACKS.ray[STEP_RAYS.of[step + 17]][bit]);
+        const SquareSet hits = line & stops;
+        if (hits) {
+            if (step > 0) {
+                const int first = LowestBit(hits);
+                before += CountOf(line & (BitAt(first) - 1));
+                return first;
+            }
+            const int first = 63 - __builtin_clzll(hits);
+            before += CountOf(line & (~SquareSet{0} << first << 1));
+            return first;
+        }
+        before += CountOf(line);
+    }
+}
+
 // The moves of one piece as WalkMoves produces them, for a piece whose ValueCode (and so its type
 // and SLIDER bit) is known at compile time, on the steps of DIRECTIONS: WalkMoves' ray walk with
 // those known. `visit` also receives the ValueCode, as a type, and the origin's bonus. A piece none

@@ -46,6 +46,13 @@ constexpr SquareSet LAST_RANKS = 0xff000000000000ffULL;
 // game reaches can break the second, by writing a pawn where none stood: then it is cleared.
 bool SetsDescribeBoard = false;
 
+// True while every piece on the board has the ValueCode of one of the six pieces, so that any
+// capture gains at least a pawn less the largest bonus step (CAPTURE_FLOOR). Set by FastSearch from
+// the board it is given; no move makes another code (a pawn promotes to a queen, the unmake of an
+// en-passant capture writes a pawn).
+bool GameCodesOnly          = false;
+constexpr int CAPTURE_FLOOR = PAWN_VALUE * MATERIAL_UNIT - 6;
+
 // The trace build's check of the sets a node was handed (trace_checks.h); the pawn sets only
 // while they are in use.
 inline void CheckSets(SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved, const char* where) {
@@ -321,8 +328,10 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
             bool pawnsSorted = false;
             int largest      = alpha - eval;  // the largest delta seen, or alpha's
             const int cut    = beta - eval;   // a delta of this or more cuts
-            SquareSet rest   = own;
-            int bit          = 0;
+            // Where every capture cuts, a piece with one stops the node whatever it takes.
+            const bool everyCaptureCuts = GameCodesOnly && cut <= CAPTURE_FLOOR;
+            SquareSet rest              = own;
+            int bit                     = 0;
             while (rest) {
                 bit = LowestBit(rest);
                 rest &= rest - 1;
@@ -393,24 +402,25 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
                     const SquareSet quiet = targets & ~pawns.enemy;
                     int top               = largest;
                     SquareSet stops = bonusPiece ? quiet & BonusAbove(cut - 1 + originBonus) : cut <= 0 ? quiet : 0;
-                    SquareSet kings = 0;
-                    for (SquareSet captures = targets & pawns.enemy; captures; captures &= captures - 1) {
-                        const int targetBit    = LowestBit(captures);
-                        const Square target    = SquareOfBit(targetBit);
-                        const PieceCode victim = Board[target];
-                        int delta              = (victim & VALUE_MASK) * MATERIAL_UNIT;
-                        if (bonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
-                        if (IsKing(victim)) kings |= BitAt(targetBit);
-                        if (delta >= cut) stops |= BitAt(targetBit);
-                        if (delta > top) top = delta;
+                    if (everyCaptureCuts) {
+                        stops |= targets & pawns.enemy;
+                    } else {
+                        for (SquareSet captures = targets & pawns.enemy; captures; captures &= captures - 1) {
+                            const int targetBit    = LowestBit(captures);
+                            const Square target    = SquareOfBit(targetBit);
+                            const PieceCode victim = Board[target];
+                            int delta              = (victim & VALUE_MASK) * MATERIAL_UNIT;
+                            if (bonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
+                            if (IsKing(victim) || delta >= cut) stops |= BitAt(targetBit);
+                            if (delta > top) top = delta;
+                        }
                     }
-                    stops |= kings;
                     if (stops) {
                         // The walk stops at its first move onto one of `stops`, after counting the
                         // moves before it: a king capture ends the node uncounted, a cut counted.
                         int before      = 0;
                         const int first = FirstStop(type, bit, targets, stops, before);
-                        const bool king = (kings & BitAt(first)) != 0;
+                        const bool king = IsKing(Board[SquareOfBit(first)]);
                         left -= before + (king ? 0 : 1);
                         result  = king ? KING_CAPTURE_SCORE : beta;
                         stopped = true;

@@ -174,15 +174,22 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
 [[gnu::always_inline]] inline int EnterFastSearch(int depth, int alpha, int beta, int ply, Square epSquare,
                                                   Square castleFrom, Square castleThrough) {
     const bool outer      = SetsDescribeBoard;
+    const bool outerCodes = GameCodesOnly;
     const int side        = SideToMove;
     const SquareSet own   = PiecesOf(side);
     const SquareSet other = PiecesOf(side ^ SIDE_FLIP);
     SquareSet pawns = 0, unmoved = 0;
     SetsDescribeBoard = true;
+    GameCodesOnly     = true;
     for (int bit = 0; bit < 64; ++bit) {
         const PieceCode code = Board[SquareOfBit(bit)];
         const int colours    = code & SIDE_FLIP;
         if (code != 0 && colours != WHITE && colours != BLACK) SetsDescribeBoard = false;
+        const int value = code & VALUE_MASK;
+        if (code != 0 && value != PAWN_VALUE && value != KING_VALUE && value != KNIGHT_VALUE && value != BISHOP_VALUE &&
+            value != ROOK_VALUE && value != QUEEN_VALUE) {
+            GameCodesOnly = false;
+        }
         ResyncPawns(SquareOfBit(bit), pawns, unmoved);
     }
     int result = 0;
@@ -203,6 +210,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
         result = Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
     }
     SetsDescribeBoard = outer && SetsDescribeBoard;
+    GameCodesOnly     = outerCodes;
     return result;
 }
 

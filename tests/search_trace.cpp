@@ -187,8 +187,8 @@ const char* const FIXTURE_LINES[] = {
     "f7g6",
 };
 
-// Boards set up cell by cell: bare kings, kings with pawns about to promote, and pieces no game
-// has (two colours, no colour, codes of no piece) beside ordinary ones.
+// Boards set up cell by cell: bare kings, kings with pawns about to promote, pieces no game has
+// (two colours, no colour, codes of no piece) beside ordinary ones, and pieces worth less than a pawn.
 void FixtureBoard(int which) {
     ResetToStart();
     for (Square square = 0; square < BOARD_CELLS; ++square) {
@@ -205,6 +205,21 @@ void FixtureBoard(int which) {
     if (which == 2) {
         static const int ODD[] = {0x62, 0x6d, 0x02, 0x4c, 0x43, 0x2f, 0xc2, 0xa2, 0x59, 0x39};
         for (int n = 0; n < 10; ++n) Board[(n * 37 + 17) & 0x77] = ODD[n];
+    }
+    if (which == 3) {
+        // Pieces of one colour worth less than a pawn, which knights, a bishop and a queen can
+        // take for less than a small cut asks; no piece of two colours, so depth-2 nodes count in bulk.
+        static const int LIGHT[][2] = {{0x33, WHITE | KNIGHT_VALUE},
+                                       {0x02, WHITE | BISHOP_VALUE},
+                                       {0x27, WHITE | QUEEN_VALUE},
+                                       {0x62, BLACK | KNIGHT_VALUE},
+                                       {0x54, BLACK},
+                                       {0x52, BLACK | 1},
+                                       {0x45, BLACK | 1},
+                                       {0x24, WHITE},
+                                       {0x41, WHITE | 1},
+                                       {0x13, WHITE | PAWN_VALUE}};
+        for (const auto& [square, code] : LIGHT) Board[square] = code;
     }
     LastEpSquare = LastCastleFrom = LastCastleThrough = NO_SQUARE;
     SideToMove                                        = Below(2) ? WHITE : BLACK;
@@ -253,7 +268,7 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < 4; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
         SearchNearBudgets();

@@ -3,7 +3,9 @@
 //
 // What: a set of squares is one 64-bit word, bit rank * 8 + file, so that lower bits come first
 // in the walk's order; the tables give the squares a knight, a king or a pawn reaches from each
-// square, the rays of the sliders, and the squares whose positional bonus exceeds a bound. Why:
+// square, the rays of the sliders, the squares a slider reaches along each line by its occupancy
+// (a table lookup per line, no PEXT and no magic tables, so the tables stay at a few KB), and the
+// squares whose positional bonus exceeds a bound. Why:
 // a depth-2 node that only needs how many moves a piece has, and whether any of them can change
 // the node's score, gets both from a few operations on sets instead of a walk of every ray.
 // Everything here is in an unnamed namespace: the fast search is compiled once per processor
@@ -95,29 +97,98 @@ constexpr AttackTables ATTACKS = MakeAttackTables();
     return ATTACKS.bonusAbove[bound + 1];
 }
 
-// The squares of one ray up to and including the first occupied one. The ray beyond the first
-// blocker is taken away by the blocker's own ray; a set bit beyond the board's end (bit 63 going
-// up, bit 0 going down) stands for "no blocker", whose ray is empty.
-template <int Direction>
-[[gnu::always_inline]] inline SquareSet RayTargets(int bit, SquareSet occupied) {
-    const SquareSet ray = ATTACKS.ray[Direction][bit];
-    if constexpr (Direction < RAY_DOWN) {
-        const int blocker = __builtin_ctzll((ray & occupied) | BitAt(63));
-        return ray ^ ATTACKS.ray[Direction][blocker];
-    } else {
-        const int blocker = 63 - __builtin_clzll((ray & occupied) | 1);
-        return ray ^ ATTACKS.ray[Direction][blocker];
+// Slider targets by lines, from tables of a few KB. A line (rank, file or diagonal) holds at most
+// one square per file or per rank, so the occupied squares of its six inner squares can be gathered
+// into a 6-bit index by a shift or one multiplication whose partial products never meet; the table
+// then gives the squares a slider reaches on that line, the first blocker on each side included.
+constexpr SquareSet FILE_A_SQUARES  = 0x0101010101010101ULL;
+constexpr SquareSet FILE_B_SQUARES  = 0x0202020202020202ULL;
+constexpr SquareSet FILE_GATHER     = 0x0080402010080400ULL;  // the a-file's ranks 2-7 into bits 58-63
+constexpr SquareSet EVERY_RANK_BYTE = 0x0101010101010101ULL;
+
+struct LineTables {
+    std::uint8_t rank[8][64];    // [file][inner files' occupancy]: files reached along a rank
+    SquareSet aFile[8][64];      // [rank][gathered index]: a-file squares reached from that rank
+    SquareSet diagonal[64];      // the diagonal (toward h8) through a square, the square excluded
+    SquareSet antidiagonal[64];  // the diagonal toward a8, the square excluded
+    bool gatherIsOneToOne;
+};
+
+constexpr LineTables MakeLineTables() {
+    LineTables tables{};
+    tables.gatherIsOneToOne = true;
+    for (int file = 0; file < 8; ++file) {
+        for (int inner = 0; inner < 64; ++inner) {
+            const int occupied = inner << 1;
+            int reached        = 0;
+            for (int f = file + 1; f < 8; ++f) {
+                reached |= 1 << f;
+                if (occupied & (1 << f)) break;
+            }
+            for (int f = file - 1; f >= 0; --f) {
+                reached |= 1 << f;
+                if (occupied & (1 << f)) break;
+            }
+            tables.rank[file][inner] = static_cast<std::uint8_t>(reached);
+        }
     }
+    for (int rank = 0; rank < 8; ++rank) {
+        bool filled[64] = {};
+        for (int inner = 0; inner < 64; ++inner) {
+            SquareSet occupied = 0;
+            for (int r = 1; r < 7; ++r) {
+                if (inner & (1 << (r - 1))) occupied |= SquareSet{1} << (8 * r);
+            }
+            SquareSet reached = 0;
+            for (int r = rank + 1; r < 8; ++r) {
+                reached |= SquareSet{1} << (8 * r);
+                if (occupied & (SquareSet{1} << (8 * r))) break;
+            }
+            for (int r = rank - 1; r >= 0; --r) {
+                reached |= SquareSet{1} << (8 * r);
+                if (occupied & (SquareSet{1} << (8 * r))) break;
+            }
+            const int index = static_cast<int>((occupied * FILE_GATHER) >> 58);
+            if (filled[index] && tables.aFile[rank][index] != reached) tables.gatherIsOneToOne = false;
+            filled[index]             = true;
+            tables.aFile[rank][index] = reached;
+        }
+    }
+    for (int bit = 0; bit < 64; ++bit) {
+        const int file = bit & 7, rank = bit >> 3;
+        for (int n = 1; n < 8; ++n) {
+            if (file + n < 8 && rank + n < 8) tables.diagonal[bit] |= SquareSet{1} << (bit + 9 * n);
+            if (file - n >= 0 && rank - n >= 0) tables.diagonal[bit] |= SquareSet{1} << (bit - 9 * n);
+            if (file - n >= 0 && rank + n < 8) tables.antidiagonal[bit] |= SquareSet{1} << (bit + 7 * n);
+            if (file + n < 8 && rank - n >= 0) tables.antidiagonal[bit] |= SquareSet{1} << (bit - 7 * n);
+        }
+    }
+    return tables;
+}
+
+constexpr LineTables LINES = MakeLineTables();
+static_assert(LINES.gatherIsOneToOne);
+
+// The squares a slider on `bit` reaches along one diagonal (`mask`, through it), blockers included:
+// the diagonal's squares, one per file, gathered by file into the top bits.
+[[gnu::always_inline]] inline SquareSet DiagonalTargets(int bit, SquareSet mask, SquareSet occupied) {
+    const int inner = static_cast<int>(((occupied & mask) * FILE_B_SQUARES) >> 58);
+    return mask & (LINES.rank[bit & 7][inner] * EVERY_RANK_BYTE);
 }
 
 // Every square a rook or a bishop on `bit` reaches or attacks, own pieces included.
 [[gnu::always_inline]] inline SquareSet RookTargets(int bit, SquareSet occupied) {
-    return RayTargets<RAY_UP>(bit, occupied) | RayTargets<RAY_RIGHT>(bit, occupied) |
-           RayTargets<RAY_DOWN>(bit, occupied) | RayTargets<RAY_LEFT>(bit, occupied);
+    const int file            = bit & 7;
+    const int rankShift       = bit & 56;
+    const SquareSet alongRank = static_cast<SquareSet>(LINES.rank[file][(occupied >> (rankShift + 1)) & 63])
+                                << rankShift;
+    const int gathered        = static_cast<int>((((occupied >> file) & FILE_A_SQUARES) * FILE_GATHER) >> 58);
+    const SquareSet alongFile = LINES.aFile[bit >> 3][gathered] << file;
+    return alongRank | alongFile;
 }
 [[gnu::always_inline]] inline SquareSet BishopTargets(int bit, SquareSet occupied) {
-    return RayTargets<RAY_UP_RIGHT>(bit, occupied) | RayTargets<RAY_UP_LEFT>(bit, occupied) |
-           RayTargets<RAY_DOWN_LEFT>(bit, occupied) | RayTargets<RAY_DOWN_RIGHT>(bit, occupied);
+    return DiagonalTargets(bit, LINES.diagonal[bit], occupied) |
+           DiagonalTargets(bit, LINES.antidiagonal[bit], occupied);
 }
 
 // The squares holding a piece of `side`, by the same test as the walk's.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "board/board.h"
 
@@ -20,11 +21,31 @@ namespace {
 
 using SquareSet = std::uint64_t;
 
+// A board square's bit and a bit's board square; at run time from tables, one load each.
+struct BitTables {
+    SquareSet bitOf[128];
+    std::uint8_t squareOf[64];
+};
+
+constexpr BitTables MakeBitTables() {
+    BitTables tables{};
+    for (int square = 0; square < 128; ++square) {
+        const int bit = (square + (square & 7)) >> 1;  // past 63 only for squares off the board
+        if (bit < 64) tables.bitOf[square] = SquareSet{1} << bit;
+    }
+    for (int bit = 0; bit < 64; ++bit) tables.squareOf[bit] = static_cast<std::uint8_t>(bit + (bit & ~7));
+    return tables;
+}
+
+constexpr BitTables BITS = MakeBitTables();
+
 constexpr SquareSet Bit(Square square) {
-    return SquareSet{1} << ((square + (square & 7)) >> 1);
+    if (std::is_constant_evaluated()) return SquareSet{1} << ((square + (square & 7)) >> 1);
+    return BITS.bitOf[square & 127];
 }
 constexpr Square SquareOfBit(int bit) {
-    return bit + (bit & ~7);
+    if (std::is_constant_evaluated()) return bit + (bit & ~7);
+    return BITS.squareOf[bit & 63];
 }
 constexpr SquareSet BitAt(int bit) {
     return SquareSet{1} << bit;

@@ -131,8 +131,12 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                 depth != 3 ? -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
                                        effect.crossedSquare, childOwn, childOther, childPawns, childUnmoved)
                 : effect.kingOrigin == NO_SQUARE
-                    ? -FrontierOf<false, false>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE, NO_SQUARE,
-                                                childOwn, childOther, childPawns, childUnmoved)
+                    // The child's colour from this node's side, as FrontierOf would read it after the make.
+                    ? -(side == BLACK
+                            ? Frontier<false, false, 0>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
+                                                        NO_SQUARE, childOwn, childOther, childPawns, childUnmoved)
+                            : Frontier<false, false, 1>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
+                                                        NO_SQUARE, childOwn, childOther, childPawns, childUnmoved))
                     : -FrontierOf<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
                                                effect.crossedSquare, childOwn, childOther, childPawns, childUnmoved);
             Unmake<Value>(move, effect, epSquare);

@@ -10,6 +10,7 @@
 
 #include "bench/suite.h"
 #include "frontend/go.h"
+#include "search/fast_search.h"
 
 // An optional number divides every budget, for slow runs such as under an instruction counter.
 // "uci" prints the suite as command lines for the engine instead (a clock of budget / 512 ms for
@@ -25,6 +26,12 @@ int main(int argc, char** argv) {
     }
     const int divisor = argc > 1 ? std::atoi(argv[1]) : 1;
     if (divisor < 1) return 1;
+    const FastSearchPathInfo path = FastSearchPath();
+    if (!path.runs) {
+        std::printf("this processor cannot run the fast search's %s path\n", path.name);
+        return 1;
+    }
+    std::printf("fast search path: %s\n", path.name);
     std::int64_t totalNodes = 0;
     const auto start        = std::chrono::steady_clock::now();
     std::printf("%-22s %12s  %s\n", "position", "nodes", "bestmove");

@@ -23,3 +23,11 @@
 #include "board/pieces.h"
 
 int FastSearch(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough);
+
+// The processor path FastSearch takes ("portable", "popcount" or "bmi2", see fast_search.cpp) and
+// whether this processor runs it: a test build forced onto a path may not, and then must not search.
+struct FastSearchPathInfo {
+    const char* name;
+    bool runs;
+};
+FastSearchPathInfo FastSearchPath();

@@ -10,3 +10,7 @@ int FastSearchPortable(int depth, int alpha, int beta, int ply, Square epSquare,
 // For processors with the POPCNT instruction.
 int FastSearchWithPopcount(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
                            Square castleThrough);
+// For processors with POPCNT, BMI1, BMI2 and LZCNT and a fast PEXT; PrepareBmi2Path first, once.
+int FastSearchWithBmi2(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                       Square castleThrough);
+void PrepareBmi2Path();

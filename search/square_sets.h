@@ -118,10 +118,11 @@ constexpr AttackTables ATTACKS = MakeAttackTables();
     return ATTACKS.bonusAbove[bound + 1];
 }
 
-// Slider targets by lines, from tables of a few KB. A line (rank, file or diagonal) holds at most
-// one square per file or per rank, so the occupied squares of its six inner squares can be gathered
-// into a 6-bit index by a shift or one multiplication whose partial products never meet; the table
-// then gives the squares a slider reaches on that line, the first blocker on each side included.
+#ifndef OSTREL_PEXT_PATH
+// Slider targets by lines, from tables of a few KB (the BMI2 path has search/pext_sliders.h instead). A line (rank,
+// file or diagonal) holds at most one square per file or per rank, so the occupied squares of its six inner squares can
+// be gathered into a 6-bit index by a shift or one multiplication whose partial products never meet; the table then
+// gives the squares a slider reaches on that line, the first blocker on each side included.
 constexpr SquareSet FILE_A_SQUARES  = 0x0101010101010101ULL;
 constexpr SquareSet FILE_B_SQUARES  = 0x0202020202020202ULL;
 constexpr SquareSet FILE_GATHER     = 0x0080402010080400ULL;  // the a-file's ranks 2-7 into bits 58-63
@@ -211,6 +212,7 @@ static_assert(LINES.gatherIsOneToOne);
     return DiagonalTargets(bit, LINES.diagonal[bit], occupied) |
            DiagonalTargets(bit, LINES.antidiagonal[bit], occupied);
 }
+#endif
 
 // The squares holding a piece of `side`, by the same test as the walk's.
 inline SquareSet PiecesOf(int side) {
@@ -235,3 +237,7 @@ inline void ResyncPawns(Square square, SquareSet& pawns, SquareSet& unmoved) {
 }
 
 }  // namespace
+
+#ifdef OSTREL_PEXT_PATH
+#include "search/pext_sliders.h"
+#endif

@@ -24,7 +24,8 @@ inline constexpr bool TRACE_CHECKS = true;
 #else
 inline constexpr bool TRACE_CHECKS = false;
 #endif
-inline constexpr int STALE_SET_STATUS = 3;  // exit status of a trace program stopped by a stale set
+inline constexpr int STALE_SET_STATUS = 3;   // exit status of a trace program stopped by a stale set
+inline constexpr int SKIPPED_STATUS   = 77;  // of one forced onto a processor path this processor lacks
 
 // Stops the program unless `squares` holds exactly the squares whose cell satisfies `holds`.
 template <class Holds>

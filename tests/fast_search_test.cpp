@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "search/trace_checks.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -26,13 +27,13 @@ std::string FirstDifference(const std::string& fast, const std::string& plain) {
     }
 }
 
-// The fast search on each processor path the program can take: the one this processor allows
-// (with POPCNT on any recent machine) and the portable one, forced.
+// The fast search on each processor path the program can take, forced: the portable one, the one
+// for POPCNT and the one for BMI2 with PEXT. A path this processor lacks is skipped.
 struct Path {
     const char* name;
     const char* program;
 };
-const Path PATHS[] = {{"Chosen", TRACE_FAST_PATH}, {"Portable", TRACE_PORTABLE_PATH}};
+const Path PATHS[] = {{"Portable", TRACE_PORTABLE_PATH}, {"Popcount", TRACE_POPCOUNT_PATH}, {"Bmi2", TRACE_BMI2_PATH}};
 void PrintTo(const Path& path, std::ostream* out) {
     *out << path.name;
 }
@@ -46,9 +47,10 @@ std::string LastLine(std::string text) {
 }
 
 TEST_P(FastSearch, CountsAndScoresLikeThePlainSearch) {
-    const auto [path, seed]   = GetParam();
-    const std::string input   = std::to_string(seed) + " 150\n";
-    const ProcessResult fast  = RunProgram(path.program, input);
+    const auto [path, seed]  = GetParam();
+    const std::string input  = std::to_string(seed) + " 150\n";
+    const ProcessResult fast = RunProgram(path.program, input);
+    if (fast.status == SKIPPED_STATUS) GTEST_SKIP() << LastLine(fast.out);
     const ProcessResult plain = RunProgram(TRACE_PLAIN_PATH, input);
     // A square set that differs from the board stops the program at that node (search/trace_checks.h).
     ASSERT_EQ(fast.status, 0) << LastLine(fast.out);

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "frontend/position.h"
 #include "frontend/word_cursor.h"
+#include "search/fast_search.h"
 #include "search/legality.h"
 #include "search/make.h"
 #include "search/root.h"
@@ -250,8 +251,15 @@ void SearchNearBudgets() {
 
 }  // namespace
 
-// Reads the seed and the number of rounds from standard input.
+// Reads the seed and the number of rounds from standard input. A build forced onto a processor
+// path this processor lacks searches nothing and ends with SKIPPED_STATUS.
 int main() {
+#ifndef OSTREL_LEAN
+    if (!FastSearchPath().runs) {
+        std::printf("this processor cannot run the fast search's %s path\n", FastSearchPath().name);
+        return SKIPPED_STATUS;
+    }
+#endif
     unsigned long long seed = 1;
     int rounds              = 200;
     if (std::scanf("%llu %d", &seed, &rounds) < 1) return 1;

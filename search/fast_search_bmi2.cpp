@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The fast search compiled for processors with BMI2 (and POPCNT, BMI1 and LZCNT), where PEXT is
+// fast: every processor with BMI2 but AMD's before Zen 3 (see fast_search.cpp). Besides the wider
+// instruction set (three-operand shifts, and-not, lowest-bit reset, bit counts in one instruction),
+// this path finds slider targets by PEXT (search/pext_sliders.h, OSTREL_PEXT_PATH), whose tables
+// are filled by PrepareBmi2Path when the program chooses this path. As in fast_search_popcount.cpp,
+// everything the search includes comes before the target switch, so that no function shared with
+// the rest of the program is compiled for this path; the search itself has internal linkage.
+#if !defined(OSTREL_LEAN) && defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#include "board/board.h"
+#include "search/fast_search_paths.h"
+#include "search/make.h"
+#include "search/move.h"
+#include "search/search.h"
+
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("popcnt,bmi,bmi2,lzcnt"))), apply_to = function)
+#else
+#pragma GCC target("popcnt,bmi,bmi2,lzcnt")
+#endif
+#define OSTREL_POPCOUNT_PATH
+#define OSTREL_PEXT_PATH
+
+#include "search/interior.h"
+
+void PrepareBmi2Path() {
+    FillPextSliders();
+}
+
+int FastSearchWithBmi2(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                       Square castleThrough) {
+    return EnterFastSearch(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough);
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+
+#endif

@@ -3,14 +3,16 @@
 //
 // What: for each square, the squares a rook (or a bishop) reaches for every occupancy of the
 // squares that can block it, in one table indexed by PEXT of the occupancy under that square's
-// mask: one instruction gathers the blockers into a dense index, one load gives the targets, in
-// place of the line tables' shifts, multiplications and two loads per line. Why on this path only:
-// PEXT is one fast instruction on the processors this path is chosen for, and a slow microcoded
-// one on AMD's before Zen 3, which take the POPCNT path. The tables (107,648 sets, 841 KiB) are
-// zero-initialised memory filled once at start-up by FillPextSliders when the program chooses
-// this path, so they add nothing to the program file and no memory on the other paths; filling
-// needs no PEXT (the subsets of a mask come in PEXT's order by the carry-rippler) but runs with
-// this path's instructions, so nothing else may call it.
+// blocker mask: one instruction gathers the blockers into a dense index and one load gives the
+// targets, in place of the line tables' shifts, multiplications and two loads per line. A slider
+// reaches at most 14 squares, all on its rays, so each entry keeps its targets gathered under the
+// rays (PEXT again) in 16 bits and PDEP spreads them back: 210 KiB in place of 841 KiB of whole
+// sets, at the same speed, and a quarter of the memory touched. Why on this path only: PEXT and
+// PDEP are fast instructions on the processors this path is chosen for and slow microcode on
+// AMD's before Zen 3, which take the POPCNT path. The table is zero-initialised memory filled
+// once at start-up by FillPextSliders when the program chooses this path, so it adds nothing to
+// the program file and no memory on the other paths; filling runs with this path's instructions,
+// so nothing else may call it.
 #pragma once
 
 #include <immintrin.h>
@@ -21,16 +23,18 @@
 
 namespace {
 
-// A rook's or a bishop's blocker mask on each square (its rays without the origin and without
-// each ray's last square, which blocks nothing beyond it) and where its targets start in the table.
+// A rook's or a bishop's lines on each square: its blocker mask (its rays without each ray's last
+// square, which blocks nothing beyond it), its rays, and where its entries start in the table.
 struct PextLine {
     SquareSet mask;
+    SquareSet reach;
     std::uint32_t offset;
 };
 struct PextLines {
     PextLine rook[64];
     PextLine bishop[64];
-    std::uint32_t size;  // sets in the whole table
+    std::uint32_t size;  // entries in the whole table
+    int widestReach;     // the most squares on one slider's rays, which an entry must hold
 };
 
 constexpr int ROOK_RAYS[4]   = {RAY_UP, RAY_RIGHT, RAY_DOWN, RAY_LEFT};
@@ -50,9 +54,15 @@ constexpr PextLines MakePextLines() {
         for (int n = 0; n < 4; ++n) {
             lines.rook[bit].mask |= InnerRay(ROOK_RAYS[n], bit);
             lines.bishop[bit].mask |= InnerRay(BISHOP_RAYS[n], bit);
+            lines.rook[bit].reach |= ATTACKS.ray[ROOK_RAYS[n]][bit];
+            lines.bishop[bit].reach |= ATTACKS.ray[BISHOP_RAYS[n]][bit];
         }
     }
     for (int bit = 0; bit < 64; ++bit) {
+        const int rookReach   = __builtin_popcountll(lines.rook[bit].reach);
+        const int bishopReach = __builtin_popcountll(lines.bishop[bit].reach);
+        if (rookReach > lines.widestReach) lines.widestReach = rookReach;
+        if (bishopReach > lines.widestReach) lines.widestReach = bishopReach;
         lines.rook[bit].offset = lines.size;
         lines.size += std::uint32_t{1} << __builtin_popcountll(lines.rook[bit].mask);
     }
@@ -65,8 +75,9 @@ constexpr PextLines MakePextLines() {
 
 constexpr PextLines PEXT_LINES = MakePextLines();
 static_assert(PEXT_LINES.size == 102400 + 5248);
+static_assert(PEXT_LINES.widestReach <= 16);
 
-SquareSet PextTargets[PEXT_LINES.size];  // filled by FillPextSliders
+std::uint16_t PextTargets[PEXT_LINES.size];  // filled by FillPextSliders
 
 // The squares reached along `rays` from `bit` with `occupied` blocking, the first blocker on each included.
 inline SquareSet RayTargets(const int (&rays)[4], int bit, SquareSet occupied) {
@@ -81,17 +92,18 @@ inline SquareSet RayTargets(const int (&rays)[4], int bit, SquareSet occupied) {
     return reached;
 }
 
-// Every subset of one square's mask, in increasing order (the carry-rippler), is PEXT's order.
+// The entries of one square: its mask's subsets in increasing order (the carry-rippler) are the
+// order of their PEXT indices.
 inline void FillPextLine(const PextLine& line, const int (&rays)[4], int bit) {
     SquareSet subset    = 0;
     std::uint32_t index = line.offset;
     do {
-        PextTargets[index++] = RayTargets(rays, bit, subset);
+        PextTargets[index++] = static_cast<std::uint16_t>(_pext_u64(RayTargets(rays, bit, subset), line.reach));
         subset               = (subset - line.mask) & line.mask;
     } while (subset != 0);
 }
 
-// Fills the tables; called once, before the first search on this path.
+// Fills the table; called once, before the first search on this path.
 inline void FillPextSliders() {
     for (int bit = 0; bit < 64; ++bit) {
         FillPextLine(PEXT_LINES.rook[bit], ROOK_RAYS, bit);
@@ -102,11 +114,11 @@ inline void FillPextSliders() {
 // Every square a rook or a bishop on `bit` reaches or attacks, own pieces included.
 [[gnu::always_inline]] inline SquareSet RookTargets(int bit, SquareSet occupied) {
     const PextLine& line = PEXT_LINES.rook[bit];
-    return PextTargets[line.offset + _pext_u64(occupied, line.mask)];
+    return _pdep_u64(PextTargets[line.offset + _pext_u64(occupied, line.mask)], line.reach);
 }
 [[gnu::always_inline]] inline SquareSet BishopTargets(int bit, SquareSet occupied) {
     const PextLine& line = PEXT_LINES.bishop[bit];
-    return PextTargets[line.offset + _pext_u64(occupied, line.mask)];
+    return _pdep_u64(PextTargets[line.offset + _pext_u64(occupied, line.mask)], line.reach);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // What: a set of squares is one 64-bit word, bit rank * 8 + file, so that lower bits come first
 // in the walk's order; the tables give the squares a knight, a king or a pawn reaches from each
 // square, the rays of the sliders, the squares a slider reaches along each line by its occupancy
-// (a table lookup per line, no PEXT and no magic tables, so the tables stay at a few KB), and the
-// squares whose positional bonus exceeds a bound. Why:
+// (a table lookup per line, no PEXT and no magic tables, so the tables stay at a few KB; the BMI2
+// path has PEXT tables instead, search/pext_sliders.h), and the squares whose positional bonus
+// exceeds a bound. Why:
 // a depth-2 node that only needs how many moves a piece has, and whether any of them can change
 // the node's score, gets both from a few operations on sets instead of a walk of every ray.
 // Everything here is in an unnamed namespace: the fast search is compiled once per processor

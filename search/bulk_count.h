@@ -194,16 +194,29 @@ struct CountedBest {
     return floor;
 }
 
-// The piece on `bit` walked move by move, its leaves scored into `node`, and if its walk changed the
-// board, every piece after it too. True when the node stops. Out of line: few pieces are walked,
+// What a piece walked move by move inside the bulk count leaves: the node's leaves left and best
+// walked score, and whether it stopped (with its result) or changed the board.
+struct BulkWalk {
+    std::int64_t left;
+    int best;
+    int result;
+    bool stops;
+    bool unusual;
+};
+
+// The piece on `bit` walked move by move, its leaves scored, and if its walk changed the board,
+// every piece after it too. Out of line, and handed only what a walk needs: few pieces are walked,
 // and the count's loop keeps its registers.
 template <int Colour>
-[[gnu::noinline]] bool WalkInBulk(Leaves& node, int bit, PieceCode mover) {
+[[gnu::noinline]] BulkWalk WalkInBulk(int bit, PieceCode mover, std::int64_t left, int best, int alpha, int beta,
+                                      Square epSquare, SquareSet own) {
     constexpr int Side = Colour == 0 ? WHITE : BLACK;
-    const auto leaf    = LeafVisitor<false>(node);
-    if (WalkOne(bit, mover, node.own, Side, node.epSquare, NO_SQUARE, leaf)) return true;
+    Leaves node{left, EvalScore, alpha, beta, best, 0, epSquare, NO_SQUARE, NO_SQUARE, own, false, false};
+    const auto leaf = LeafVisitor<false>(node);
+    bool stops      = WalkOne(bit, mover, node.own, Side, epSquare, NO_SQUARE, leaf);
     // The board changed under the walk: the rest of the pieces the long way.
-    return node.unusual && WalkPieces(node.own, bit + 1, Side, node.epSquare, NO_SQUARE, leaf);
+    if (!stops && node.unusual) stops = WalkPieces(node.own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
+    return {node.left, node.best, node.result, stops, node.unusual};
 }
 
 // A depth-2 node away from the root, not after castling, whose leaves are counted in bulk: more
@@ -227,17 +240,17 @@ template <int Colour>
     const SquareSet* quietStops = QuietStops(cut);
     const SquareSet plainStops  = cut <= 0 ? ~SquareSet{0} : 0;  // a rook's or queen's quiet moves
     CountedBest counted{{0, 0, 0, 0, 0, 0, 0}, 0, INT_MIN};
-    int best   = INT_MIN;  // of the walked pieces' leaves
-    int result = 0;
-    int bit    = 0;
+    int best    = INT_MIN;  // of the walked pieces' leaves
+    int result  = 0;
+    int stopBit = 0;  // the piece at which the node stops
     // A piece whose moves go to `targets` (PieceType Type): counted, its targets recorded for the
     // best score, if no move may cut or capture a king; else the node ends at the first such move
     // in walk order, found from the sets. True when the node stops.
-    const auto count = [&](auto typeTag, Square origin, SquareSet targets) __attribute__((always_inline)) {
+    const auto count = [&](auto typeTag, int bit, Square origin, SquareSet targets) __attribute__((always_inline)) {
         constexpr int Type        = decltype(typeTag)::value;
         constexpr bool BonusPiece = Type != ROOK_TYPE && Type != QUEEN_TYPE;
         const SquareSet quiet     = targets & pawns.empty;
-        const SquareSet captures  = targets & pawns.enemy;
+        const SquareSet captures  = targets ^ quiet;  // targets hold no own piece
         int originBonus           = 0;
         SquareSet stops           = quiet & plainStops;
         if constexpr (BonusPiece) {
@@ -266,7 +279,8 @@ template <int Colour>
             const int first = FirstStop<Type>(bit, targets, stops, before);
             const bool king = IsKing(Board[SquareOfBit(first)]);
             left -= before + (king ? 0 : 1);
-            result = king ? KING_CAPTURE_SCORE : beta;
+            result  = king ? KING_CAPTURE_SCORE : beta;
+            stopBit = bit;
             return true;
         }
         if constexpr (BonusPiece) {
@@ -283,7 +297,7 @@ template <int Colour>
     using Queen  = ValueTag<QUEEN_TYPE>;
     using King   = ValueTag<KING_TYPE>;
     for (SquareSet rest = own; rest;) {
-        bit = LowestBit(rest);
+        const int bit = LowestBit(rest);
         rest &= rest - 1;
         const Square origin   = SquareOfBit(bit);
         const PieceCode mover = Board[origin];
@@ -299,25 +313,25 @@ template <int Colour>
                 }
                 break;
             case KNIGHT_KIND:
-                if (count(Knight{}, origin, ATTACKS.knight[bit] & notOwn)) goto stop;
+                if (count(Knight{}, bit, origin, ATTACKS.knight[bit] & notOwn)) goto stop;
                 continue;
             // A slider whose every neighbour on its rays holds an own piece has no move.
             case BISHOP_KIND:
                 if ((DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets & notOwn) == 0) continue;
-                if (count(Bishop{}, origin, BishopTargets(bit, occupied) & notOwn)) goto stop;
+                if (count(Bishop{}, bit, origin, BishopTargets(bit, occupied) & notOwn)) goto stop;
                 continue;
             case ROOK_KIND:
                 if ((DIRECTIONS.of[ROOK_TYPE][bit].firstTargets & notOwn) == 0) continue;
-                if (count(Rook{}, origin, RookTargets(bit, occupied) & notOwn)) goto stop;
+                if (count(Rook{}, bit, origin, RookTargets(bit, occupied) & notOwn)) goto stop;
                 continue;
             case QUEEN_KIND:
                 if ((ATTACKS.king[bit] & notOwn) == 0) continue;
-                if (count(Queen{}, origin, (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
+                if (count(Queen{}, bit, origin, (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
                     goto stop;
                 }
                 continue;
             case KING_KIND:
-                if (count(King{}, origin, ATTACKS.king[bit] & notOwn)) goto stop;
+                if (count(King{}, bit, origin, ATTACKS.king[bit] & notOwn)) goto stop;
                 continue;
             case UNMOVED_KING_KIND: {
                 // On its start square: its steps, and castling by the walk's rule. An unmoved king
@@ -330,7 +344,7 @@ template <int Colour>
                 if (!Board[origin - 1] && !Board[origin - 2] && !Board[origin - 3] && (Board[origin - 4] & UNMOVED)) {
                     targets |= BitAt(bit - 2);
                 }
-                if (count(King{}, origin, targets)) goto stop;
+                if (count(King{}, bit, origin, targets)) goto stop;
                 continue;
             }
             default:
@@ -339,15 +353,15 @@ template <int Colour>
         {
             // Walked move by move: a pawn that may stop the node or change the board, or a piece no
             // game has.
-            Leaves node{left, eval, alpha, beta, best, 0, epSquare, NO_SQUARE, NO_SQUARE, own, false, false};
-            const bool stops = WalkInBulk<Colour>(node, bit, mover);
-            left             = node.left;
-            best             = node.best;
-            if (stops) {
-                result = node.result;
+            const BulkWalk walk = WalkInBulk<Colour>(bit, mover, left, best, alpha, beta, epSquare, own);
+            left                = walk.left;
+            best                = walk.best;
+            if (walk.stops) {
+                result  = walk.result;
+                stopBit = bit;
                 goto stop;
             }
-            if (node.unusual) {
+            if (walk.unusual) {
                 // The rest were walked: the pawns after this one are not counted.
                 pawns.counted &= BitAt(bit) - 1;
                 break;
@@ -365,7 +379,8 @@ template <int Colour>
         return best > eval + largest ? best : eval + largest;
     }
 stop:
-    left -= PawnMoves<Colour>(pawns, pawns.counted & (BitAt(bit) - 1));
+    // Where the node stops before its first pawn (White's back rank, mostly), no pawn was counted.
+    if (const SquareSet before = pawns.counted & (BitAt(stopBit) - 1)) left -= PawnMoves<Colour>(pawns, before);
     NodeCount = budget - left;
     return result;
 }

@@ -347,8 +347,10 @@ template <int Colour>
                 if (count(King{}, bit, origin, targets)) goto stop;
                 continue;
             }
-            default:
+            case WALKED_KIND:
                 break;
+            default:
+                __builtin_unreachable();  // KINDS holds no other kind
         }
         {
             // Walked move by move: a pawn that may stop the node or change the board, or a piece no

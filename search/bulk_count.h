@@ -90,16 +90,18 @@ struct PawnCount {
 // The moves of the pawns of `pawns` (a part of `counts.counted`): pushes, double pushes, captures.
 template <int Colour>
 [[gnu::always_inline]] inline int PawnMoves(const PawnCount& counts, SquareSet pawns) {
+    // Single and double pushes end on different squares (a double push needs the square a single
+    // push would leave from empty), and captures on the other side's: three sets in one count.
     const SquareSet unmoved = pawns & counts.unmoved;
     if constexpr (Colour == 0) {
         const SquareSet pushes  = (pawns << 8) & counts.empty;
         const SquareSet doubles = (((unmoved << 8) & counts.empty) << 8) & counts.empty;
-        return CountOf(pushes) + CountOf(doubles) + CountOf(((pawns & ~FILE_A) << 7) & counts.enemy) +
+        return CountOf(pushes | doubles | (((pawns & ~FILE_A) << 7) & counts.enemy)) +
                CountOf(((pawns & ~FILE_H) << 9) & counts.enemy);
     } else {
         const SquareSet pushes  = (pawns >> 8) & counts.empty;
         const SquareSet doubles = (((unmoved >> 8) & counts.empty) >> 8) & counts.empty;
-        return CountOf(pushes) + CountOf(doubles) + CountOf(((pawns & ~FILE_H) >> 7) & counts.enemy) +
+        return CountOf(pushes | doubles | (((pawns & ~FILE_H) >> 7) & counts.enemy)) +
                CountOf(((pawns & ~FILE_A) >> 9) & counts.enemy);
     }
 }

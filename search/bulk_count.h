@@ -23,12 +23,40 @@ namespace {
 constexpr int PAWN_KIND = 0, UNMOVED_PAWN_KIND = 1, KNIGHT_KIND = 2, BISHOP_KIND = 3, ROOK_KIND = 4;
 constexpr int QUEEN_KIND = 5, KING_KIND = 6, UNMOVED_KING_KIND = 7, WALKED_KIND = 8;
 
-struct KindTable {
-    std::uint8_t of[256];
+constexpr SquareSet FILE_A = 0x0101010101010101ULL;
+constexpr SquareSet FILE_H = FILE_A << 7;
+constexpr SquareSet RankSet(int rank) {
+    return SquareSet{0xff} << (8 * rank);
+}
+
+// The tables the bulk count's loop reads for every piece, in one object. The fast search is
+// compiled position-independent, where reading a table by index takes a register holding the
+// table's address; one address serves them all, and the loop keeps its registers for its sets.
+struct BulkTables {
+    SquareSet knight[64];
+    SquareSet king[64];                // one step in every direction
+    SquareSet diagonalNeighbours[64];  // a bishop's first square on each of its rays
+    SquareSet lineNeighbours[64];      // a rook's
+    // Squares whose bonus exceeds a bound, by bound + 7 for bounds -7 .. 12: a node clamps its cut
+    // to -6 .. 7 once, and then a bonus piece's quiet moves that reach it are one load away, at
+    // the node's cut less one plus the piece's origin bonus.
+    SquareSet bonusAbove[20];
+    std::uint8_t squareOf[64];
+    std::uint8_t kind[256];  // by code with the mover's colour bit as White's
 };
 
-constexpr KindTable MakeKindTable() {
-    KindTable table{};
+constexpr BulkTables MakeBulkTables() {
+    BulkTables tables{};
+    for (int bit = 0; bit < 64; ++bit) {
+        tables.knight[bit]             = ATTACKS.knight[bit];
+        tables.king[bit]               = ATTACKS.king[bit];
+        tables.diagonalNeighbours[bit] = DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets;
+        tables.lineNeighbours[bit]     = DIRECTIONS.of[ROOK_TYPE][bit].firstTargets;
+        tables.squareOf[bit]           = static_cast<std::uint8_t>(SquareOfBit(bit));
+        for (int index = 0; index < 20; ++index) {
+            if (BonusOf(SquareOfBit(bit)) > index - 7) tables.bonusAbove[index] |= BitAt(bit);
+        }
+    }
     for (int code = 0; code < 256; ++code) {
         int kind = WALKED_KIND;  // codes no piece has
         if (code == (WHITE | PAWN_VALUE)) kind = PAWN_KIND;
@@ -39,43 +67,17 @@ constexpr KindTable MakeKindTable() {
         if ((code & MOVED_MASK) == (WHITE | BISHOP_VALUE)) kind = BISHOP_KIND;
         if ((code & MOVED_MASK) == (WHITE | ROOK_VALUE)) kind = ROOK_KIND;
         if ((code & MOVED_MASK) == (WHITE | QUEEN_VALUE)) kind = QUEEN_KIND;
-        table.of[code] = static_cast<std::uint8_t>(kind);
+        tables.kind[code] = static_cast<std::uint8_t>(kind);
     }
-    return table;
+    return tables;
 }
 
-constexpr KindTable KINDS = MakeKindTable();
-
-constexpr SquareSet FILE_A = 0x0101010101010101ULL;
-constexpr SquareSet FILE_H = FILE_A << 7;
-constexpr SquareSet RankSet(int rank) {
-    return SquareSet{0xff} << (8 * rank);
-}
-
-// Squares whose bonus exceeds a bound, by bound + 7 for bounds -7 .. 12: a node clamps its cut
-// to -6 .. 7 once, and then a bonus piece's quiet moves that reach it are one load away, at
-// the node's cut less one plus the piece's origin bonus.
-struct StopTable {
-    SquareSet above[20];
-};
-
-constexpr StopTable MakeStopTable() {
-    StopTable table{};
-    for (int index = 0; index < 20; ++index) {
-        const int bound = index - 7;
-        for (int bit = 0; bit < 64; ++bit) {
-            if (BonusOf(SquareOfBit(bit)) > bound) table.above[index] |= BitAt(bit);
-        }
-    }
-    return table;
-}
-
-constexpr StopTable STOPS = MakeStopTable();
+constexpr BulkTables BULK = MakeBulkTables();
 
 // The squares onto which a bonus piece's quiet move gains `cut` or more, by its origin bonus.
 [[gnu::always_inline]] inline const SquareSet* QuietStops(int cut) {
     const int bound = cut - 1 < -7 ? -7 : cut - 1 > 6 ? 6 : cut - 1;
-    return &STOPS.above[bound + 7];
+    return &BULK.bonusAbove[bound + 7];
 }
 
 // The pawns of a node counted in bulk, and what their count needs.
@@ -153,10 +155,10 @@ template <int Colour>
     } else {
         int largest        = INT_MIN;
         const auto capture = [&](int bit, int origin) __attribute__((always_inline)) {
-            const Square target    = SquareOfBit(bit);
+            const Square target    = BULK.squareOf[bit];
             const PieceCode victim = Board[target];
             const int delta        = (victim & VALUE_MASK) * MATERIAL_UNIT + Board[target + BONUS_OFFSET] -
-                              Board[SquareOfBit(origin) + BONUS_OFFSET];
+                              Board[BULK.squareOf[origin] + BONUS_OFFSET];
             if (IsKing(victim) || delta >= cut) walks |= BitAt(origin);
             if (delta > largest) largest = delta;
         };
@@ -265,7 +267,7 @@ template <int Colour>
             } else {
                 for (SquareSet set = captures; set; set &= set - 1) {
                     const int targetBit    = LowestBit(set);
-                    const Square target    = SquareOfBit(targetBit);
+                    const Square target    = BULK.squareOf[targetBit];
                     const PieceCode victim = Board[target];
                     int delta              = (victim & VALUE_MASK) * MATERIAL_UNIT;
                     if constexpr (BonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
@@ -279,7 +281,7 @@ template <int Colour>
             // before it: a king capture ends the node uncounted, a cut counted.
             int before      = 0;
             const int first = FirstStop<Type>(bit, targets, stops, before);
-            const bool king = IsKing(Board[SquareOfBit(first)]);
+            const bool king = IsKing(Board[BULK.squareOf[first]]);
             left -= before + (king ? 0 : 1);
             result  = king ? KING_CAPTURE_SCORE : beta;
             stopBit = bit;
@@ -301,9 +303,9 @@ template <int Colour>
     for (SquareSet rest = own; rest;) {
         const int bit = LowestBit(rest);
         rest &= rest - 1;
-        const Square origin   = SquareOfBit(bit);
+        const Square origin   = BULK.squareOf[bit];
         const PieceCode mover = Board[origin];
-        switch (KINDS.of[(mover ^ ToWhite) & 0xff]) {
+        switch (BULK.kind[(mover ^ ToWhite) & 0xff]) {
             case PAWN_KIND:
             case UNMOVED_PAWN_KIND:
                 if (unsortedPawns) {
@@ -315,31 +317,31 @@ template <int Colour>
                 }
                 break;
             case KNIGHT_KIND:
-                if (count(Knight{}, bit, origin, ATTACKS.knight[bit] & notOwn)) goto stop;
+                if (count(Knight{}, bit, origin, BULK.knight[bit] & notOwn)) goto stop;
                 continue;
             // A slider whose every neighbour on its rays holds an own piece has no move.
             case BISHOP_KIND:
-                if ((DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets & notOwn) == 0) continue;
+                if ((BULK.diagonalNeighbours[bit] & notOwn) == 0) continue;
                 if (count(Bishop{}, bit, origin, BishopTargets(bit, occupied) & notOwn)) goto stop;
                 continue;
             case ROOK_KIND:
-                if ((DIRECTIONS.of[ROOK_TYPE][bit].firstTargets & notOwn) == 0) continue;
+                if ((BULK.lineNeighbours[bit] & notOwn) == 0) continue;
                 if (count(Rook{}, bit, origin, RookTargets(bit, occupied) & notOwn)) goto stop;
                 continue;
             case QUEEN_KIND:
-                if ((ATTACKS.king[bit] & notOwn) == 0) continue;
+                if ((BULK.king[bit] & notOwn) == 0) continue;
                 if (count(Queen{}, bit, origin, (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
                     goto stop;
                 }
                 continue;
             case KING_KIND:
-                if (count(King{}, bit, origin, ATTACKS.king[bit] & notOwn)) goto stop;
+                if (count(King{}, bit, origin, BULK.king[bit] & notOwn)) goto stop;
                 continue;
             case UNMOVED_KING_KIND: {
                 // On its start square: its steps, and castling by the walk's rule. An unmoved king
                 // anywhere else is walked.
                 if (origin != (Colour == 0 ? 4 : 116)) break;
-                SquareSet targets = ATTACKS.king[bit] & notOwn;
+                SquareSet targets = BULK.king[bit] & notOwn;
                 if (!Board[origin + 1] && !Board[origin + 2] && (Board[origin + 3] & UNMOVED)) {
                     targets |= BitAt(bit + 2);
                 }
@@ -352,7 +354,7 @@ template <int Colour>
             case WALKED_KIND:
                 break;
             default:
-                __builtin_unreachable();  // KINDS holds no other kind
+                __builtin_unreachable();  // BULK.kind holds no other kind
         }
         {
             // Walked move by move: a pawn that may stop the node or change the board, or a piece no

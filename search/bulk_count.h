@@ -76,8 +76,10 @@ constexpr BulkTables BULK = MakeBulkTables();
 
 // The squares onto which a bonus piece's quiet move gains `cut` or more, by its origin bonus.
 [[gnu::always_inline]] inline const SquareSet* QuietStops(int cut) {
-    const int bound = cut - 1 < -7 ? -7 : cut - 1 > 6 ? 6 : cut - 1;
-    return &BULK.bonusAbove[bound + 7];
+    int index = cut + 6;  // the bound cut - 1, plus 7
+    index     = index < 0 ? 0 : index;
+    index     = index > 13 ? 13 : index;
+    return &BULK.bonusAbove[index];
 }
 
 // The pawns of a node counted in bulk, and what their count needs.

@@ -79,22 +79,18 @@ template <int Type>
 [[gnu::always_inline]] inline int FirstStop(int bit, SquareSet targets, SquareSet stops, int& before) {
     const Square origin          = SquareOfBit(bit);
     const Directions& directions = DIRECTIONS.of[Type][bit];
+    SquareSet passed             = 0;  // the targets of the lines before: lines never meet, one count
     for (int d = 0;; ++d) {
         const int step = directions.step[d];
         const SquareSet line =
             targets & (Type == KNIGHT_TYPE ? Bit(origin + step) : ATTACKS.ray[STEP_RAYS.of[step + 17]][bit]);
         const SquareSet hits = line & stops;
         if (hits) {
-            if (step > 0) {
-                const int first = LowestBit(hits);
-                before += CountOf(line & (BitAt(first) - 1));
-                return first;
-            }
-            const int first = 63 - __builtin_clzll(hits);
-            before += CountOf(line & (~SquareSet{0} << first << 1));
+            const int first = step > 0 ? LowestBit(hits) : 63 - __builtin_clzll(hits);
+            before += CountOf(passed | (line & (step > 0 ? BitAt(first) - 1 : ~SquareSet{0} << first << 1)));
             return first;
         }
-        before += CountOf(line);
+        passed |= line;
     }
 }
 

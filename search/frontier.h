@@ -38,6 +38,86 @@ constexpr int BULK_MARGIN = 2048;
 // above this every produced move is legal in Search's sense, so counting moves tells legality.
 constexpr int BULK_EVAL_FLOOR = LEGAL_THRESHOLD + 6;
 
+// What FirstMove returns when the first move is left to the plain walk.
+constexpr int WALK_FIRST_MOVE = INT_MIN;
+
+// A node where every move cuts (each leaf scores at least EvalScore - 6, and that reaches beta), far
+// from the budget, on a board the sets describe: its first move in walk order decides, found from
+// the sets. A king capture ends the node uncounted, any other move is counted and cuts. Returns
+// the node's result with NodeCount raised, or WALK_FIRST_MOVE where a pawn reaches the en-passant
+// square (its leaf may write the board) or a piece no game has moves before any other, or where
+// there is no move.
+template <int Colour>
+[[gnu::always_inline]] inline int FirstMove(int beta, Square epSquare, SquareSet own, SquareSet other) {
+    constexpr int Side       = Colour == 0 ? WHITE : BLACK;
+    constexpr int ToWhite    = Colour == 0 ? 0 : SIDE_FLIP;
+    constexpr int Up         = Colour == 0 ? 1 : -1;
+    const SquareSet notOwn   = ~own;
+    const SquareSet occupied = own | other;
+    Square target            = NO_SQUARE;
+    // The first of a piece's moves onto `targets` (PieceType Type), if it has one.
+    const auto first = [&](auto typeTag, int bit, SquareSet targets) __attribute__((always_inline)) {
+        if (!targets) return false;
+        int before = 0;
+        target     = BULK.squareOf[FirstStop<decltype(typeTag)::value>(bit, targets, targets, before)];
+        return true;
+    };
+    for (SquareSet rest = own; rest; rest &= rest - 1) {
+        const int bit         = LowestBit(rest);
+        const Square origin   = BULK.squareOf[bit];
+        const PieceCode mover = Board[origin];
+        switch (BULK.kind[(mover ^ ToWhite) & 0xff]) {
+            case PAWN_KIND:
+            case UNMOVED_PAWN_KIND: {
+                // WalkPawn's order: the capture toward the a-file (Black's: the h-file), the step
+                // ahead, the other capture; a step ahead comes before the double step.
+                const auto capture = [&](Square to) __attribute__((always_inline)) {
+                    if (!IsOnBoard(to) || (Board[to] & Side)) return false;
+                    if (!Board[to]) return false;
+                    target = to;
+                    return true;
+                };
+                const Square towardA = origin + 15 * Up, ahead = origin + 16 * Up, towardH = origin + 17 * Up;
+                if (towardA == epSquare || towardH == epSquare) return WALK_FIRST_MOVE;
+                if (capture(towardA)) break;
+                if (IsOnBoard(ahead) && !Board[ahead]) {
+                    target = ahead;
+                    break;
+                }
+                if (capture(towardH)) break;
+                continue;
+            }
+            case KNIGHT_KIND:
+                if (first(ValueTag<KNIGHT_TYPE>{}, bit, BULK.knight[bit] & notOwn)) break;
+                continue;
+            case BISHOP_KIND:
+                if (first(ValueTag<BISHOP_TYPE>{}, bit, BishopTargets(bit, occupied) & notOwn)) break;
+                continue;
+            case ROOK_KIND:
+                if (first(ValueTag<ROOK_TYPE>{}, bit, RookTargets(bit, occupied) & notOwn)) break;
+                continue;
+            case QUEEN_KIND:
+                if (first(ValueTag<QUEEN_TYPE>{}, bit,
+                          (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
+                    break;
+                }
+                continue;
+            // A king's castling comes after its step on the same ray, which is a move: only its
+            // steps can come first, wherever it stands.
+            case KING_KIND:
+            case UNMOVED_KING_KIND:
+                if (first(ValueTag<KING_TYPE>{}, bit, BULK.king[bit] & notOwn)) break;
+                continue;
+            default:
+                return WALK_FIRST_MOVE;
+        }
+        const bool king = IsKing(Board[target]);
+        NodeCount += king ? 1 : 2;
+        return king ? KING_CAPTURE_SCORE : beta;
+    }
+    return WALK_FIRST_MOVE;
+}
+
 // A node of depth 2 by the plain walk, each leaf scored from its move (frontier_leaves.h): the
 // root, nodes after castling, nodes near the budget or on boards the sets do not describe, and
 // nodes where every move cuts (the first one decides).
@@ -55,6 +135,15 @@ template <bool Root, bool Castled>
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
 }
 
+// A node away from the root, not after castling, where every move cuts: by its first move where
+// the sets find it, else by the plain walk.
+template <int Colour>
+[[gnu::noinline]] int FirstMoveCuts(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other) {
+    const int result = FirstMove<Colour>(beta, epSquare, own, other);
+    if (result != WALK_FIRST_MOVE) return result;
+    return WalkFrontier<false, false>(alpha, beta, ply, epSquare, NO_SQUARE, NO_SQUARE, own);
+}
+
 // A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), else by the
 // plain walk. Both are functions of their own, so that this one only chooses.
 template <bool Root, bool Castled, int Colour>
@@ -64,8 +153,11 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
     if constexpr (!Root && !Castled) {
         const std::int64_t left = NodeBudget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
         const int eval          = EvalScore;
-        if (SetsDescribeBoard && left >= BULK_MARGIN && eval >= BULK_EVAL_FLOOR && eval - 6 < beta) {
-            return CountInBulk<Colour>(alpha, beta, ply, epSquare, own, other, pawnSet, unmovedPawns);
+        if (SetsDescribeBoard && left >= BULK_MARGIN && eval >= BULK_EVAL_FLOOR) {
+            if (eval - 6 < beta) {
+                return CountInBulk<Colour>(alpha, beta, ply, epSquare, own, other, pawnSet, unmovedPawns);
+            }
+            return FirstMoveCuts<Colour>(alpha, beta, ply, epSquare, own, other);
         }
     }
     return WalkFrontier<Root, Castled>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);

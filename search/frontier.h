@@ -120,7 +120,7 @@ template <int Colour>
 
 // A node of depth 2 by the plain walk, each leaf scored from its move (frontier_leaves.h): the
 // root, nodes after castling, nodes near the budget or on boards the sets do not describe, and
-// nodes where every move cuts (the first one decides).
+// nodes where every move cuts whose first move FirstMove leaves to the walk.
 template <bool Root, bool Castled>
 [[gnu::noinline]] int WalkFrontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
                                    Square castleThrough, SquareSet own) {
@@ -144,8 +144,9 @@ template <int Colour>
     return WalkFrontier<false, false>(alpha, beta, ply, epSquare, NO_SQUARE, NO_SQUARE, own);
 }
 
-// A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), else by the
-// plain walk. Both are functions of their own, so that this one only chooses.
+// A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), by its first
+// move where every move cuts, else by the plain walk. Each is a function of its own, so that this
+// one only chooses and its calls are jumps.
 template <bool Root, bool Castled, int Colour>
 int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
              SquareSet other, SquareSet pawnSet, SquareSet unmovedPawns) {

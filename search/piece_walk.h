@@ -68,32 +68,29 @@ constexpr StepRays MakeStepRays() {
 
 constexpr StepRays STEP_RAYS = MakeStepRays();
 
-// Where the walk of a knight, bishop, rook, queen or king (PieceType `type`) on `bit` stops, when
+// Where the walk of a knight, bishop, rook, queen or king (PieceType `Type`) on `bit` stops, when
 // its moves go to `targets` and it stops at the first move onto one of `stops` (a part of
 // `targets`, not empty): that target's bit, with `before` raised by the moves before it. The walk
 // takes the steps of DIRECTIONS in order, each ray nearest square first, so the first stop is on
 // the first line (the one target of a knight's step, else the ray of the step) that holds one, and
 // the nearest on it. A king's line is the whole ray too: its targets on a ray are the square next
 // to it and, sideways, its castling target beyond.
-[[gnu::always_inline]] inline int FirstStop(int type, int bit, SquareSet targets, SquareSet stops, int& before) {
+template <int Type>
+[[gnu::always_inline]] inline int FirstStop(int bit, SquareSet targets, SquareSet stops, int& before) {
     const Square origin          = SquareOfBit(bit);
-    const Directions& directions = DIRECTIONS.of[type][bit];
+    const Directions& directions = DIRECTIONS.of[Type][bit];
+    SquareSet passed             = 0;  // the targets of the lines before: lines never meet, one count
     for (int d = 0;; ++d) {
         const int step = directions.step[d];
         const SquareSet line =
-            targets & (type == KNIGHT_TYPE ? Bit(origin + step) : ATTACKS.ray[STEP_RAYS.of[step + 17]][bit]);
+            targets & (Type == KNIGHT_TYPE ? Bit(origin + step) : ATTACKS.ray[STEP_RAYS.of[step + 17]][bit]);
         const SquareSet hits = line & stops;
         if (hits) {
-            if (step > 0) {
-                const int first = LowestBit(hits);
-                before += CountOf(line & (BitAt(first) - 1));
-                return first;
-            }
-            const int first = 63 - __builtin_clzll(hits);
-            before += CountOf(line & (~SquareSet{0} << first << 1));
+            const int first = step > 0 ? LowestBit(hits) : 63 - __builtin_clzll(hits);
+            before += CountOf(passed | (line & (step > 0 ? BitAt(first) - 1 : ~SquareSet{0} << first << 1)));
             return first;
         }
-        before += CountOf(line);
+        passed |= line;
     }
 }
 

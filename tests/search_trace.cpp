@@ -189,7 +189,8 @@ const char* const FIXTURE_LINES[] = {
 };
 
 // Boards set up cell by cell: bare kings, kings with pawns about to promote, pieces no game has
-// (two colours, no colour, codes of no piece) beside ordinary ones, and pieces worth less than a pawn.
+// (two colours, no colour, codes of no piece) beside ordinary ones, pieces worth less than a pawn,
+// and an en-passant capture that changes the board in the middle of a bulk count.
 void FixtureBoard(int which) {
     ResetToStart();
     for (Square square = 0; square < BOARD_CELLS; ++square) {
@@ -222,18 +223,29 @@ void FixtureBoard(int which) {
                                        {0x13, WHITE | PAWN_VALUE}};
         for (const auto& [square, code] : LIGHT) Board[square] = code;
     }
+    if (which == 4) {
+        // Searched to depth 3 in the full window. Black's unmoved pawn on c6 steps two and leaves
+        // c5 to take en passant with nothing behind it (c6c5 first loses the pawn to the knight, so
+        // that d4 takes without a cut): White's depth-2 node counts in bulk until d4 takes, the
+        // board changes (a black pawn on c6) and the pieces after d4 are walked, g4 and h5 among them.
+        static const int AFTER_C6C4[][2] = {{0x52, UNMOVED | BLACK | PAWN_VALUE}, {0x33, WHITE | PAWN_VALUE},
+                                            {0x36, WHITE | PAWN_VALUE},           {0x47, WHITE | PAWN_VALUE},
+                                            {0x11, UNMOVED | WHITE | PAWN_VALUE}, {0x06, WHITE | KNIGHT_VALUE},
+                                            {0x21, WHITE | KNIGHT_VALUE},         {0x60, BLACK | ROOK_VALUE}};
+        for (const auto& [square, code] : AFTER_C6C4) Board[square] = code;
+    }
     LastEpSquare = LastCastleFrom = LastCastleThrough = NO_SQUARE;
-    SideToMove                                        = Below(2) ? WHITE : BLACK;
+    SideToMove                                        = which == 4 ? BLACK : Below(2) ? WHITE : BLACK;
     EvalScore                                         = 0;
 }
 
 // Searches of one position whose budgets end where the fast search changes its ways: a few
 // nodes before the search's own end, and with about as many nodes left as a depth-2 node needs to
-// count its leaves in bulk (2,048).
-void SearchNearBudgets() {
-    const int depth = 2 + Below(4);
-    const int alpha = Below(3) == 0 ? -SCORE_BOUND : Below(400) - 200;
-    const int beta  = Below(3) == 0 ? SCORE_BOUND : alpha + 1 + Below(300);
+// count its leaves in bulk (2,048). A fixture that needs one depth and the full window names them.
+void SearchNearBudgets(int fixedDepth = 0) {
+    const int depth = fixedDepth ? fixedDepth : 2 + Below(4);
+    const int alpha = fixedDepth ? -SCORE_BOUND : Below(3) == 0 ? -SCORE_BOUND : Below(400) - 200;
+    const int beta  = fixedDepth ? SCORE_BOUND : Below(3) == 0 ? SCORE_BOUND : alpha + 1 + Below(300);
     const auto once = [&](std::int64_t from, int budget) {
         NodeCount  = from;
         NodeBudget = budget;
@@ -276,10 +288,10 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 4; ++which) {
+    for (int which = 0; which < 5; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
-        SearchNearBudgets();
+        SearchNearBudgets(which == 4 ? 3 : 0);
     }
     RandomState = randomStart;
     for (int round = 0; round < rounds; ++round) {

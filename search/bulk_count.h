@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: MIT
+// The set arithmetic of the bulk count at depth-2 nodes (frontier.h).
+//
+// What: which kind of piece a code is, the moves of the pawns counted for the whole board at once
+// and the sort that decides which pawns those are, the squares whose quiet move reaches beta, and
+// the record from which a node that runs to its end takes its best score. Why: eight bulk-counted
+// nodes in ten stop (a cut or a king capture) before their end, and then no best score is needed:
+// each counted piece only adds its targets to a few sets, and the best is scored once, at the end.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/frontier_leaves.h"
+#include "search/piece_walk.h"
+#include "search/search.h"
+#include "search/square_sets.h"
+
+namespace {
+
+// The kinds of piece the bulk count tells apart, by code with the mover's colour bit as White's.
+constexpr int PAWN_KIND = 0, UNMOVED_PAWN_KIND = 1, KNIGHT_KIND = 2, BISHOP_KIND = 3, ROOK_KIND = 4;
+constexpr int QUEEN_KIND = 5, KING_KIND = 6, UNMOVED_KING_KIND = 7, WALKED_KIND = 8;
+
+constexpr SquareSet FILE_A = 0x0101010101010101ULL;
+constexpr SquareSet FILE_H = FILE_A << 7;
+constexpr SquareSet RankSet(int rank) {
+    return SquareSet{0xff} << (8 * rank);
+}
+
+// The tables the bulk count's loop reads for every piece, in one object. The fast search is
+// compiled position-independent, where reading a table by index takes a register holding the
+// table's address; one address serves them all, and the loop keeps its registers for its sets.
+struct BulkTables {
+    SquareSet knight[64];
+    SquareSet king[64];                // one step in every direction
+    SquareSet diagonalNeighbours[64];  // a bishop's first square on each of its rays
+    SquareSet lineNeighbours[64];      // a rook's
+    // Squares whose bonus exceeds a bound, by bound + 7 for bounds -7 .. 12: a node clamps its cut
+    // to -6 .. 7 once, and then a bonus piece's quiet moves that reach it are one load away, at
+    // the node's cut less one plus the piece's origin bonus.
+    SquareSet bonusAbove[20];
+    std::uint8_t squareOf[64];
+    std::uint8_t kind[256];  // by code with the mover's colour bit as White's
+};
+
+constexpr BulkTables MakeBulkTables() {
+    BulkTables tables{};
+    for (int bit = 0; bit < 64; ++bit) {
+        tables.knight[bit]             = ATTACKS.knight[bit];
+        tables.king[bit]               = ATTACKS.king[bit];
+        tables.diagonalNeighbours[bit] = DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets;
+        tables.lineNeighbours[bit]     = DIRECTIONS.of[ROOK_TYPE][bit].firstTargets;
+        tables.squareOf[bit]           = static_cast<std::uint8_t>(SquareOfBit(bit));
+        for (int index = 0; index < 20; ++index) {
+            if (BonusOf(SquareOfBit(bit)) > index - 7) tables.bonusAbove[index] |= BitAt(bit);
+        }
+    }
+    for (int code = 0; code < 256; ++code) {
+        int kind = WALKED_KIND;  // codes no piece has
+        if (code == (WHITE | PAWN_VALUE)) kind = PAWN_KIND;
+        if (code == (UNMOVED | WHITE | PAWN_VALUE)) kind = UNMOVED_PAWN_KIND;
+        if (code == (WHITE | KING_VALUE)) kind = KING_KIND;
+        if (code == (UNMOVED | WHITE | KING_VALUE)) kind = UNMOVED_KING_KIND;
+        if ((code & MOVED_MASK) == (WHITE | KNIGHT_VALUE)) kind = KNIGHT_KIND;
+        if ((code & MOVED_MASK) == (WHITE | BISHOP_VALUE)) kind = BISHOP_KIND;
+        if ((code & MOVED_MASK) == (WHITE | ROOK_VALUE)) kind = ROOK_KIND;
+        if ((code & MOVED_MASK) == (WHITE | QUEEN_VALUE)) kind = QUEEN_KIND;
+        tables.kind[code] = static_cast<std::uint8_t>(kind);
+    }
+    return tables;
+}
+
+constexpr BulkTables BULK = MakeBulkTables();
+
+// The squares onto which a bonus piece's quiet move gains `cut` or more, by its origin bonus.
+[[gnu::always_inline]] inline const SquareSet* QuietStops(int cut) {
+    int index = cut + 6;  // the bound cut - 1, plus 7
+    index     = index < 0 ? 0 : index;
+    index     = index > 13 ? 13 : index;
+    return &BULK.bonusAbove[index];
+}
+
+// The pawns of a node counted in bulk, and what their count needs.
+struct PawnCount {
+    SquareSet counted;  // pawns none of whose moves may cut, capture a king or change the board
+    SquareSet unmoved;
+    SquareSet empty;
+    SquareSet enemy;
+    int captures;  // the largest delta of the sorted pawns' captures, or INT_MIN
+};
+
+// The moves of the pawns of `pawns` (a part of `counts.counted`): pushes, double pushes, captures.
+template <int Colour>
+[[gnu::always_inline]] inline int PawnMoves(const PawnCount& counts, SquareSet pawns) {
+    // Single and double pushes end on different squares (a double push needs the square a single
+    // push would leave from empty), and captures on the other side's: three sets in one count.
+    const SquareSet unmoved = pawns & counts.unmoved;
+    if constexpr (Colour == 0) {
+        const SquareSet pushes  = (pawns << 8) & counts.empty;
+        const SquareSet doubles = (((unmoved << 8) & counts.empty) << 8) & counts.empty;
+        return CountOf(pushes | doubles | (((pawns & ~FILE_A) << 7) & counts.enemy)) +
+               CountOf(((pawns & ~FILE_H) << 9) & counts.enemy);
+    } else {
+        const SquareSet pushes  = (pawns >> 8) & counts.empty;
+        const SquareSet doubles = (((unmoved >> 8) & counts.empty) >> 8) & counts.empty;
+        return CountOf(pushes | doubles | (((pawns & ~FILE_H) >> 7) & counts.enemy)) +
+               CountOf(((pawns & ~FILE_A) >> 9) & counts.enemy);
+    }
+}
+
+// The largest delta of the pushes of the counted pawns: 2 (the double step), 1 (toward the
+// middle), 0 (across it) or -1 (beyond it); INT_MIN if none can push.
+template <int Colour>
+[[gnu::always_inline]] inline int PawnPushGain(const PawnCount& counts) {
+    const SquareSet pushers = counts.counted & (Colour == 0 ? counts.empty >> 8 : counts.empty << 8);
+    if (!pushers) return INT_MIN;
+    if (pushers & counts.unmoved & (Colour == 0 ? counts.empty >> 16 : counts.empty << 16)) return 2;
+    if (pushers & (Colour == 0 ? RankSet(1) | RankSet(2) : RankSet(6) | RankSet(5))) return 1;
+    if (pushers & (Colour == 0 ? RankSet(3) : RankSet(4))) return 0;
+    return -1;
+}
+
+// Sorts the pawns of `pawns` (of the side whose colour is `Colour`, 0 for White) into those counted
+// in bulk and the rest, which are walked: a pawn that may promote, reach the en-passant square,
+// stands where no game puts one, or has a move whose delta is `cut` or more. Where every capture
+// cuts (`everyCaptureCuts`), a pawn with a capture is walked without a look at its victims: the
+// node stops at it or before. Else the largest delta of the captures goes to `counts.captures`.
+template <int Colour>
+[[gnu::always_inline]] inline void SortPawns(PawnCount& counts, SquareSet pawns, SquareSet unmoved, Square epSquare,
+                                             int cut, bool everyCaptureCuts) {
+    const auto ahead = [](SquareSet set, int ranks) __attribute__((always_inline)) {
+        return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
+    };
+    counts.unmoved  = unmoved;
+    SquareSet walks = Colour == 0 ? (pawns & (RankSet(0) | RankSet(6) | RankSet(7))) | (unmoved & ~RankSet(1))
+                                  : (pawns & (RankSet(0) | RankSet(1) | RankSet(7))) | (unmoved & ~RankSet(6));
+    if (IsOnBoard(epSquare)) {
+        const int ep          = (epSquare + (epSquare & 7)) >> 1;
+        const SquareSet reach = ATTACKS.pawnCapture[1 - Colour][ep] |
+                                (Colour == 0 ? BitAt(ep) >> 8 | BitAt(ep) >> 16 : BitAt(ep) << 8 | BitAt(ep) << 16);
+        walks |= pawns & reach;
+    }
+    const SquareSet rest = pawns & ~walks;
+    // Captures toward the a-file, then toward the h-file, by the square taken.
+    constexpr int TakeA    = Colour == 0 ? 7 : -9;
+    constexpr int TakeH    = Colour == 0 ? 9 : -7;
+    const SquareSet takesA = ahead(rest & ~FILE_A, 1) >> 1 & counts.enemy;
+    const SquareSet takesH = ahead(rest & ~FILE_H, 1) << 1 & counts.enemy;
+    if (everyCaptureCuts) {
+        if constexpr (Colour == 0) {
+            walks |= takesA >> TakeA | takesH >> TakeH;
+        } else {
+            walks |= takesA << -TakeA | takesH << -TakeH;
+        }
+    } else {
+        int largest        = INT_MIN;
+        const auto capture = [&](int bit, int origin) __attribute__((always_inline)) {
+            const Square target    = BULK.squareOf[bit];
+            const PieceCode victim = Board[target];
+            const int delta        = (victim & VALUE_MASK) * MATERIAL_UNIT + Board[target + BONUS_OFFSET] -
+                              Board[BULK.squareOf[origin] + BONUS_OFFSET];
+            if (IsKing(victim) || delta >= cut) walks |= BitAt(origin);
+            if (delta > largest) largest = delta;
+        };
+        for (SquareSet set = takesA; set; set &= set - 1) capture(LowestBit(set), LowestBit(set) - TakeA);
+        for (SquareSet set = takesH; set; set &= set - 1) capture(LowestBit(set), LowestBit(set) - TakeH);
+        counts.captures = largest;
+    }
+    // A push gains 2, 1, 0 or -1 (see PawnPushGain): a pusher walks where its gain reaches the cut.
+    if (cut <= 2) {
+        const SquareSet pushers = rest & (Colour == 0 ? counts.empty >> 8 : counts.empty << 8);
+        walks |= pushers & unmoved & (Colour == 0 ? counts.empty >> 16 : counts.empty << 16);
+        if (cut <= 1) walks |= pushers & (Colour == 0 ? RankSet(1) | RankSet(2) : RankSet(6) | RankSet(5));
+        if (cut <= 0) walks |= pushers & (Colour == 0 ? RankSet(3) : RankSet(4));
+        if (cut <= -1) walks |= pushers;
+    }
+    counts.counted = pawns & ~walks;
+}
+
+// What the counted pieces of a node add to its best score, kept while the node may still stop
+// and scored at its end (LargestCounted).
+struct CountedBest {
+    SquareSet quietFrom[7];  // quiet targets of counted bonus pieces, by origin bonus
+    SquareSet plainQuiet;    // quiet targets of counted rooks and queens (delta 0)
+    int captures;            // the largest delta of a counted piece's captures, or INT_MIN
+};
+
+// The largest delta of the moves recorded in `counted`, if it exceeds `floor`; else `floor`.
+[[gnu::always_inline]] inline int LargestCounted(const CountedBest& counted, int floor) {
+    if (counted.captures > floor) floor = counted.captures;
+    if (counted.plainQuiet && floor < 0) floor = 0;
+    for (int originBonus = 0; originBonus < 7; ++originBonus) {
+        const SquareSet quiet = counted.quietFrom[originBonus];
+        // No bonus is below 0 or above 6: the first bound above which `quiet` has no square.
+        int bound = floor + originBonus < -1 ? -1 : floor + originBonus;
+        while (quiet & BonusAbove(bound)) floor = ++bound - originBonus;
+    }
+    return floor;
+}
+
+// What a piece walked move by move inside the bulk count leaves: the node's leaves left and best
+// walked score, and whether it stopped (with its result) or changed the board.
+struct BulkWalk {
+    std::int64_t left;
+    int best;
+    int result;
+    bool stops;
+    bool unusual;
+};
+
+// The piece on `bit` walked move by move, its leaves scored, and if its walk changed the board,
+// every piece after it too. Out of line, and handed only what a walk needs: few pieces are walked,
+// and the count's loop keeps its registers.
+template <int Colour>
+[[gnu::noinline]] BulkWalk WalkInBulk(int bit, PieceCode mover, std::int64_t left, int best, int alpha, int beta,
+                                      Square epSquare, SquareSet own) {
+    constexpr int Side = Colour == 0 ? WHITE : BLACK;
+    Leaves node{left, EvalScore, alpha, beta, best, 0, epSquare, NO_SQUARE, NO_SQUARE, own, false, false};
+    const auto leaf = LeafVisitor<false>(node);
+    bool stops      = WalkOne(bit, mover, node.own, Side, epSquare, NO_SQUARE, leaf);
+    // The board changed under the walk: the rest of the pieces the long way.
+    if (!stops && node.unusual) stops = WalkPieces(node.own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
+    return {node.left, node.best, node.result, stops, node.unusual};
+}
+
+// A depth-2 node away from the root, not after castling, whose leaves are counted in bulk: more
+// leaves are left before the budget than it can have, every piece has one colour bit and the pawn
+// sets hold the board's pawns, and not every move cuts (see Frontier). Its side is `Colour`.
+template <int Colour>
+[[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other,
+                                  SquareSet pawnSet, SquareSet unmovedPawns) {
+    constexpr int ToWhite          = Colour == 0 ? 0 : SIDE_FLIP;
+    const std::int64_t budget      = NodeBudget;
+    std::int64_t left              = budget - (NodeCount + 1);
+    const std::int64_t leftAtStart = left;
+    const int eval                 = EvalScore;
+    const SquareSet occupied       = own | other;
+    const SquareSet notOwn         = ~own;  // where moves go: empty or the other side's
+    PawnCount pawns{0, 0, ~occupied, other & ~own, INT_MIN};
+    SquareSet unsortedPawns = pawnSet & own;
+    const int cut           = beta - eval;  // a delta of this or more cuts
+    // Where every capture cuts, a piece with one stops the node whatever it takes.
+    const bool everyCaptureCuts = GameCodesOnly && cut <= CAPTURE_FLOOR;
+    const SquareSet* quietStops = QuietStops(cut);
+    const SquareSet plainStops  = cut <= 0 ? ~SquareSet{0} : 0;  // a rook's or queen's quiet moves
+    CountedBest counted{{0, 0, 0, 0, 0, 0, 0}, 0, INT_MIN};
+    int best    = INT_MIN;  // of the walked pieces' leaves
+    int result  = 0;
+    int stopBit = 0;  // the piece at which the node stops
+    // A piece whose moves go to `targets` (PieceType Type): counted, its targets recorded for the
+    // best score, if no move may cut or capture a king; else the node ends at the first such move
+    // in walk order, found from the sets. True when the node stops.
+    const auto count = [&](auto typeTag, int bit, Square origin, SquareSet targets) __attribute__((always_inline)) {
+        constexpr int Type        = decltype(typeTag)::value;
+        constexpr bool BonusPiece = Type != ROOK_TYPE && Type != QUEEN_TYPE;
+        const SquareSet quiet     = targets & pawns.empty;
+        const SquareSet captures  = targets ^ quiet;  // targets hold no own piece
+        int originBonus           = 0;
+        SquareSet stops           = quiet & plainStops;
+        if constexpr (BonusPiece) {
+            originBonus = Board[origin + BONUS_OFFSET];
+            stops       = quiet & quietStops[originBonus];
+        }
+        if (captures) {
+            if (everyCaptureCuts) {
+                stops |= captures;
+            } else {
+                for (SquareSet set = captures; set; set &= set - 1) {
+                    const int targetBit    = LowestBit(set);
+                    const Square target    = BULK.squareOf[targetBit];
+                    const PieceCode victim = Board[target];
+                    int delta              = (victim & VALUE_MASK) * MATERIAL_UNIT;
+                    if constexpr (BonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
+                    if (IsKing(victim) || delta >= cut) stops |= BitAt(targetBit);
+                    if (delta > counted.captures) counted.captures = delta;
+                }
+            }
+        }
+        if (stops) {
+            // The walk stops at its first move onto one of `stops`, after counting the moves
+            // before it: a king capture ends the node uncounted, a cut counted.
+            int before      = 0;
+            const int first = FirstStop<Type>(bit, targets, stops, before);
+            const bool king = IsKing(Board[BULK.squareOf[first]]);
+            left -= before + (king ? 0 : 1);
+            result  = king ? KING_CAPTURE_SCORE : beta;
+            stopBit = bit;
+            return true;
+        }
+        if constexpr (BonusPiece) {
+            counted.quietFrom[originBonus] |= quiet;
+        } else {
+            counted.plainQuiet |= quiet;
+        }
+        left -= CountOf(targets);
+        return false;
+    };
+    using Knight = ValueTag<KNIGHT_TYPE>;
+    using Bishop = ValueTag<BISHOP_TYPE>;
+    using Rook   = ValueTag<ROOK_TYPE>;
+    using Queen  = ValueTag<QUEEN_TYPE>;
+    using King   = ValueTag<KING_TYPE>;
+    for (SquareSet rest = own; rest;) {
+        const int bit = LowestBit(rest);
+        rest &= rest - 1;
+        const Square origin   = BULK.squareOf[bit];
+        const PieceCode mover = Board[origin];
+        switch (BULK.kind[(mover ^ ToWhite) & 0xff]) {
+            case PAWN_KIND:
+            case UNMOVED_PAWN_KIND:
+                if (unsortedPawns) {
+                    // The first pawn in walk order: all of them are sorted now.
+                    SortPawns<Colour>(pawns, unsortedPawns, unmovedPawns & own, epSquare, cut, everyCaptureCuts);
+                    unsortedPawns = 0;
+                    rest &= ~pawns.counted;
+                    if (pawns.counted & BitAt(bit)) continue;
+                }
+                break;
+            case KNIGHT_KIND:
+                if (count(Knight{}, bit, origin, BULK.knight[bit] & notOwn)) goto stop;
+                continue;
+            // A slider whose every neighbour on its rays holds an own piece has no move.
+            case BISHOP_KIND:
+                if ((BULK.diagonalNeighbours[bit] & notOwn) == 0) continue;
+                if (count(Bishop{}, bit, origin, BishopTargets(bit, occupied) & notOwn)) goto stop;
+                continue;
+            case ROOK_KIND:
+                if ((BULK.lineNeighbours[bit] & notOwn) == 0) continue;
+                if (count(Rook{}, bit, origin, RookTargets(bit, occupied) & notOwn)) goto stop;
+                continue;
+            case QUEEN_KIND:
+                if ((BULK.king[bit] & notOwn) == 0) continue;
+                if (count(Queen{}, bit, origin, (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
+                    goto stop;
+                }
+                continue;
+            case KING_KIND:
+                if (count(King{}, bit, origin, BULK.king[bit] & notOwn)) goto stop;
+                continue;
+            case UNMOVED_KING_KIND: {
+                // On its start square: its steps, and castling by the walk's rule. An unmoved king
+                // anywhere else is walked.
+                if (origin != (Colour == 0 ? 4 : 116)) break;
+                SquareSet targets = BULK.king[bit] & notOwn;
+                if (!Board[origin + 1] && !Board[origin + 2] && (Board[origin + 3] & UNMOVED)) {
+                    targets |= BitAt(bit + 2);
+                }
+                if (!Board[origin - 1] && !Board[origin - 2] && !Board[origin - 3] && (Board[origin - 4] & UNMOVED)) {
+                    targets |= BitAt(bit - 2);
+                }
+                if (count(King{}, bit, origin, targets)) goto stop;
+                continue;
+            }
+            case WALKED_KIND:
+                break;
+            default:
+                __builtin_unreachable();  // BULK.kind holds no other kind
+        }
+        {
+            // Walked move by move: a pawn that may stop the node or change the board, or a piece no
+            // game has.
+            const BulkWalk walk = WalkInBulk<Colour>(bit, mover, left, best, alpha, beta, epSquare, own);
+            left                = walk.left;
+            best                = walk.best;
+            if (walk.stops) {
+                result  = walk.result;
+                stopBit = bit;
+                goto stop;
+            }
+            if (walk.unusual) {
+                // The rest were walked: the pawns after this one are not counted.
+                pawns.counted &= BitAt(bit) - 1;
+                break;
+            }
+        }
+    }
+    left -= PawnMoves<Colour>(pawns, pawns.counted);
+    NodeCount = budget - left;
+    if (left == leftAtStart) return KingIsAttacked() ? ply - MATE_SCORE : 0;
+    {
+        int largest = LargestCounted(counted, alpha - eval);  // the largest delta counted, or alpha's
+        if (pawns.captures > largest) largest = pawns.captures;
+        const int push = PawnPushGain<Colour>(pawns);
+        if (push > largest) largest = push;
+        return best > eval + largest ? best : eval + largest;
+    }
+stop:
+    // Where the node stops before its first pawn (White's back rank, mostly), no pawn was counted.
+    if (const SquareSet before = pawns.counted & (BitAt(stopBit) - 1)) left -= PawnMoves<Colour>(pawns, before);
+    NodeCount = budget - left;
+    return result;
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// The make and unmake of the fast search's nodes of depth 3 or more, per ValueCode.
+//
+// What: MakeMove's and UnmakeMove's changes to the cells, with the mover's ValueCode known at
+// compile time, so that a knight's make has no pawn or castling tests; the side to move and the
+// evaluation are left to the caller. Why: these nodes make every move, and a depth-3 node knows the
+// child's side and evaluation without reading them back (depth_three.h).
+#pragma once
+
+#include "board/board.h"
+#include "search/frontier.h"
+#include "search/move.h"
+#include "search/piece_walk.h"
+#include "search/square_sets.h"
+
+namespace {
+
+// MakeMove's steps on the cells for a mover whose ValueCode is known at compile time, in the same
+// order, without the tests that cannot hold for it; `originBonus` is the origin's bonus cell.
+template <int Value>
+[[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare, int originBonus) {
+    const int code        = CodeOf<Value>(move.mover);
+    const int Type        = code & TYPE_MASK;
+    const Square origin   = move.origin;
+    const Square target   = move.target;
+    const PieceCode mover = move.mover;
+    MoveEffect effect{0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, false};
+    if (Type == PAWN_TYPE) {
+        if (target - origin == 32 || origin - target == 32) effect.newEpSquare = (origin + target) / 2;
+    }
+    if (Type == KING_TYPE) {
+        if (target - origin == 2 || origin - target == 2) {
+            effect.crossedSquare        = (origin + target) / 2;
+            effect.rookOrigin           = target > origin ? target + 1 : target - 2;
+            effect.kingOrigin           = origin;
+            Board[effect.crossedSquare] = Board[effect.rookOrigin];
+            Board[effect.rookOrigin]    = 0;
+        }
+    }
+    Board[target] = mover & MOVED_MASK;
+    Board[origin] = 0;
+    int delta     = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
+    if (code <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - originBonus;
+    if (Type == PAWN_TYPE) {
+        if ((move.step + target + 1) & 0x80) {
+            Board[target] ^= PROMOTION_MASK;
+            delta += PROMOTION_GAIN;
+        }
+        if (target == epSquare) {
+            Board[target ^ 16] = 0;
+            delta += EN_PASSANT_GAIN;
+            effect.enPassantCapture = true;
+        }
+    }
+    effect.delta = delta;
+    return effect;
+}
+
+// UnmakeMove's steps on the cells, the same way.
+template <int Value>
+[[gnu::always_inline]] inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
+    const int Type     = CodeOf<Value>(move.mover) & TYPE_MASK;
+    Board[move.origin] = move.mover;
+    Board[move.target] = move.victim;
+    if (Type == PAWN_TYPE) {
+        if (effect.enPassantCapture) Board[epSquare ^ 16] = move.mover ^ SIDE_FLIP;
+    }
+    if (Type == KING_TYPE) {
+        if (effect.rookOrigin != NO_SQUARE) {
+            Board[effect.rookOrigin]    = Board[effect.crossedSquare];
+            Board[effect.crossedSquare] = 0;
+        }
+    }
+}
+
+// The four sets a node hands its child, the child's own side first.
+struct ChildSets {
+    SquareSet own;
+    SquareSet other;
+    SquareSet pawns;
+    SquareSet unmoved;
+};
+
+// The child's sets after the make of `move` (with `effect`) by `side`, from the node's: the make
+// changed the origin and target cells and, for castling or en passant, the rook's or the taken
+// pawn's. A piece of one colour leaves its origin and takes the target from the other side; with
+// `reread` (a mover of both colours, or a pawn whose origin an en-passant unmake may have given to
+// the other side: see Interior) both cells are read again. No pawn is left on the origin or the
+// target unless the mover is one and did not promote; none is unmoved there.
+template <int Value>
+[[gnu::always_inline]] inline ChildSets SetsAfter(const Move& move, const MoveEffect& effect, int side, bool reread,
+                                                  SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
+    constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
+    const SquareSet moved    = Bit(move.origin) | Bit(move.target);
+    ChildSets child{other & ~Bit(move.target), own ^ moved, pawns & ~moved, unmoved & ~moved};
+    if (reread) {
+        Resync(move.origin, side ^ SIDE_FLIP, child.own, child.other);
+        Resync(move.target, side ^ SIDE_FLIP, child.own, child.other);
+    }
+    if (MayBePawn && IsPawnCell(move.target)) child.pawns |= Bit(move.target);
+    if (effect.enPassantCapture) {
+        Resync(move.target ^ 16, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncPawns(move.target ^ 16, child.pawns, child.unmoved);
+    }
+    if (effect.rookOrigin != NO_SQUARE) {
+        Resync(effect.rookOrigin, side ^ SIDE_FLIP, child.own, child.other);
+        Resync(effect.crossedSquare, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncPawns(effect.rookOrigin, child.pawns, child.unmoved);
+        ResyncPawns(effect.crossedSquare, child.pawns, child.unmoved);
+    }
+    return child;
+}
+
+}  // namespace

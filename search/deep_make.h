@@ -73,6 +73,21 @@ template <int Value>
     }
 }
 
+// Resync and ResyncPawns on copies of the sets: the calls are not inlined, and sets whose address
+// they took would live in memory for the whole node instead of in registers.
+[[gnu::always_inline]] inline void ResyncSides(Square square, int side, SquareSet& own, SquareSet& other) {
+    SquareSet ownCopy = own, otherCopy = other;
+    Resync(square, side, ownCopy, otherCopy);
+    own   = ownCopy;
+    other = otherCopy;
+}
+[[gnu::always_inline]] inline void ResyncPawnSets(Square square, SquareSet& pawns, SquareSet& unmoved) {
+    SquareSet pawnsCopy = pawns, unmovedCopy = unmoved;
+    ResyncPawns(square, pawnsCopy, unmovedCopy);
+    pawns   = pawnsCopy;
+    unmoved = unmovedCopy;
+}
+
 // The four sets a node hands its child, the child's own side first.
 struct ChildSets {
     SquareSet own;
@@ -94,19 +109,19 @@ template <int Value>
     const SquareSet moved    = Bit(move.origin) | Bit(move.target);
     ChildSets child{other & ~Bit(move.target), own ^ moved, pawns & ~moved, unmoved & ~moved};
     if (reread) {
-        Resync(move.origin, side ^ SIDE_FLIP, child.own, child.other);
-        Resync(move.target, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncSides(move.origin, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncSides(move.target, side ^ SIDE_FLIP, child.own, child.other);
     }
     if (MayBePawn && IsPawnCell(move.target)) child.pawns |= Bit(move.target);
     if (effect.enPassantCapture) {
-        Resync(move.target ^ 16, side ^ SIDE_FLIP, child.own, child.other);
-        ResyncPawns(move.target ^ 16, child.pawns, child.unmoved);
+        ResyncSides(move.target ^ 16, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncPawnSets(move.target ^ 16, child.pawns, child.unmoved);
     }
     if (effect.rookOrigin != NO_SQUARE) {
-        Resync(effect.rookOrigin, side ^ SIDE_FLIP, child.own, child.other);
-        Resync(effect.crossedSquare, side ^ SIDE_FLIP, child.own, child.other);
-        ResyncPawns(effect.rookOrigin, child.pawns, child.unmoved);
-        ResyncPawns(effect.crossedSquare, child.pawns, child.unmoved);
+        ResyncSides(effect.rookOrigin, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncSides(effect.crossedSquare, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncPawnSets(effect.rookOrigin, child.pawns, child.unmoved);
+        ResyncPawnSets(effect.crossedSquare, child.pawns, child.unmoved);
     }
     return child;
 }

@@ -62,11 +62,11 @@ int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squ
                    Unmake<Value>(move, effect, epSquare);
                    // As in Interior: the unmake of an en-passant capture may change the board.
                    if (effect.enPassantCapture) {
-                       Resync(epSquare ^ 16, Side, own, other);
+                       ResyncSides(epSquare ^ 16, Side, own, other);
                        strange = true;
                        if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
             }
-                   if (strange) Resync(move.origin, Side, own, other);
+                   if (strange) ResyncSides(move.origin, Side, own, other);
             if (score >= LEGAL_THRESHOLD) legal = true;
             if (NodeCount > budget) {
                        result = KING_CAPTURE_SCORE;

@@ -71,11 +71,11 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
             // stood there before the make; on any board a game can reach that is the pawn taken. On
             // others it may even have been the origin, which later unmakes put the mover back on.
             if (effect.enPassantCapture) {
-                Resync(epSquare ^ 16, side, own, other);
+                ResyncSides(epSquare ^ 16, side, own, other);
                 strange = true;
                 if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
             }
-            if (strange) Resync(move.origin, side, own, other);
+            if (strange) ResyncSides(move.origin, side, own, other);
             if (score >= LEGAL_THRESHOLD) legal = true;
             if (NodeCount > NodeBudget) {
                 result = KING_CAPTURE_SCORE;

@@ -37,58 +37,64 @@ int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squ
     bool legal                = false;
     int result                = 0;
     SideToMove                = Side ^ SIDE_FLIP;
-    const bool stopped        = WalkPieces(
-               own, 0, Side, epSquare,
-               NO_SQUARE, [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
-                   constexpr int Value = decltype(value)::value;
-                   if (IsKing(move.victim)) {
-                       result = KING_CAPTURE_SCORE;
-                       return true;
+    // The child's window: its alpha is -beta; its beta, -alpha, is kept instead of alpha, so that
+    // the tests below read the child's result as it returns (a score s here is the child's -s).
+    const int childAlpha = -beta;
+    int childBeta        = -alpha;
+    const int childPly   = ply + 1;
+    // One child: make, search, unmake, and the node's tests; true when the node stops here. What
+    // does not change from child to child is copied in, which keeps more of it in registers.
+    const auto child = [&, childAlpha, childPly, epSquare, eval, budget ](const Move& move, auto value, int originBonus)
+        __attribute__((always_inline)) {
+        constexpr int Value = decltype(value)::value;
+        if (IsKing(move.victim)) {
+            result = KING_CAPTURE_SCORE;
+            return true;
+        }
+        constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
+        const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
+        const MoveEffect effect  = Make<Value>(move, epSquare, originBonus);
+        EvalScore                = -eval - effect.delta;
+        if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
+        const bool pawn      = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+        const ChildSets sets = SetsAfter<Value>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
+        const int reply =
+            effect.kingOrigin == NO_SQUARE
+                ? Frontier<false, false, ChildColour>(childAlpha, childBeta, childPly, effect.newEpSquare, NO_SQUARE,
+                                                      NO_SQUARE, sets.own, sets.other, sets.pawns, sets.unmoved)
+                : FrontierOf<false, true>(childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
+                                          effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
+        Unmake<Value>(move, effect, epSquare);
+        // As in Interior: the unmake of an en-passant capture may change the board.
+        if (effect.enPassantCapture) {
+            ResyncSides(epSquare ^ 16, Side, own, other);
+            strange = true;
+            if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
+        }
+        if (strange) ResyncSides(move.origin, Side, own, other);
+        if (!legal && -reply >= LEGAL_THRESHOLD) legal = true;
+        if (NodeCount > budget) {
+            result = KING_CAPTURE_SCORE;
+            return true;
+        }
+        if (reply < childBeta) {
+            if (childPly == 1) {
+                BestFrom = move.origin;
+                BestTo   = move.target;
             }
-                   constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
-                   const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
-                   const MoveEffect effect  = Make<Value>(move, epSquare, originBonus);
-                   EvalScore                = -eval - effect.delta;
-                   if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
-            const bool pawn       = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
-                   const ChildSets child = SetsAfter<Value>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
-                   const int score       = effect.kingOrigin == NO_SQUARE
-                                               ? -Frontier<false, false, ChildColour>(-beta, -alpha, ply + 1, effect.newEpSquare,
-                                                                         NO_SQUARE, NO_SQUARE, child.own, child.other,
-                                                                         child.pawns, child.unmoved)
-                                               : -FrontierOf<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare,
-                                                             effect.kingOrigin, effect.crossedSquare, child.own,
-                                                             child.other, child.pawns, child.unmoved);
-                   Unmake<Value>(move, effect, epSquare);
-                   // As in Interior: the unmake of an en-passant capture may change the board.
-                   if (effect.enPassantCapture) {
-                       ResyncSides(epSquare ^ 16, Side, own, other);
-                       strange = true;
-                       if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
+            if (reply <= childAlpha) {
+                result = -childAlpha;
+                return true;
             }
-                   if (strange) ResyncSides(move.origin, Side, own, other);
-            if (score >= LEGAL_THRESHOLD) legal = true;
-            if (NodeCount > budget) {
-                       result = KING_CAPTURE_SCORE;
-                       return true;
-            }
-                   if (score > alpha) {
-                       if (ply == 0) {
-                           BestFrom = move.origin;
-                           BestTo   = move.target;
-                }
-                       if (score >= beta) {
-                           result = beta;
-                           return true;
-                }
-                       alpha = score;
-            }
-                   return false;
-               });
-    SideToMove = Side;
-    EvalScore  = eval;
+            childBeta = reply;
+        }
+        return false;
+    };
+    const bool stopped = WalkPieces(own, 0, Side, epSquare, NO_SQUARE, child);
+    SideToMove         = Side;
+    EvalScore          = eval;
     if (stopped) return result;
-    if (legal) return alpha;
+    if (legal) return -childBeta;
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
 }
 

@@ -107,7 +107,10 @@ template <int Value>
                                                   SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
     const SquareSet moved    = Bit(move.origin) | Bit(move.target);
-    ChildSets child{other & ~Bit(move.target), own ^ moved, pawns & ~moved, unmoved & ~moved};
+    // While the pawn sets are in use they hold exactly the board's pawns: none on the origin of a
+    // mover of another ValueCode.
+    const SquareSet cleared = MayBePawn ? moved : Bit(move.target);
+    ChildSets child{other & ~Bit(move.target), own ^ moved, pawns & ~cleared, unmoved & ~cleared};
     if (reread) {
         ResyncSides(move.origin, side ^ SIDE_FLIP, child.own, child.other);
         ResyncSides(move.target, side ^ SIDE_FLIP, child.own, child.other);

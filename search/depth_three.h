@@ -71,7 +71,10 @@ int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squ
             strange = true;
             if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
         }
-        if (strange) ResyncSides(move.origin, Side, own, other);
+        // After such a capture a pawn's own origin may have been given to the other side, and the
+        // next make and unmake of that pawn give it back. Any other mover's unmake writes what its
+        // origin held when the walk read it.
+        if (pawn && strange) ResyncSides(move.origin, Side, own, other);
         if (!legal && -reply >= LEGAL_THRESHOLD) legal = true;
         if (NodeCount > budget) {
             result = KING_CAPTURE_SCORE;

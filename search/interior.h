@@ -19,8 +19,20 @@
 
 namespace {
 
-int Deeper(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
-           SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved);
+int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
+             SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved);
+
+// A node of depth 3 or more: DepthThree where it serves, else Interior.
+[[gnu::always_inline]] inline int Deeper(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                                         Square castleThrough, SquareSet own, SquareSet other, SquareSet pawns,
+                                         SquareSet unmoved) {
+    // A side of neither colour (or both) moves on odd boards only: Interior reads it from SideToMove.
+    if (depth == 3 && SetsDescribeBoard && castleFrom == NO_SQUARE && castleThrough == NO_SQUARE) {
+        if (SideToMove == WHITE) return DepthThree<0>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+        if (SideToMove == BLACK) return DepthThree<1>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+    }
+    return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
+}
 
 // A node of depth 3 or more: Search's node procedure, with the piece sets handed to the child.
 int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
@@ -97,17 +109,6 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     if (stopped) return result;
     if (legal) return alpha;
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
-}
-
-// A node of depth 3 or more: DepthThree where it serves, else Interior.
-int Deeper(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
-           SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
-    // A side of neither colour (or both) moves on odd boards only: Interior reads it from SideToMove.
-    if (depth == 3 && SetsDescribeBoard && castleFrom == NO_SQUARE && castleThrough == NO_SQUARE) {
-        if (SideToMove == WHITE) return DepthThree<0>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
-        if (SideToMove == BLACK) return DepthThree<1>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
-    }
-    return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
 }
 
 // FastSearch on this path: the sets from the board, then the node of the given depth. A search

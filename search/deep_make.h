@@ -24,17 +24,19 @@ template <int Value>
     const Square origin   = move.origin;
     const Square target   = move.target;
     const PieceCode mover = move.mover;
-    MoveEffect effect{0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, false};
+    // Plain numbers until the end, which the compiler keeps in registers.
+    Square newEpSquare = NO_SQUARE, kingOrigin = NO_SQUARE, crossedSquare = NO_SQUARE, rookOrigin = NO_SQUARE;
+    bool enPassantCapture = false;
     if (Type == PAWN_TYPE) {
-        if (target - origin == 32 || origin - target == 32) effect.newEpSquare = (origin + target) / 2;
+        if (target - origin == 32 || origin - target == 32) newEpSquare = (origin + target) / 2;
     }
     if (Type == KING_TYPE) {
         if (target - origin == 2 || origin - target == 2) {
-            effect.crossedSquare        = (origin + target) / 2;
-            effect.rookOrigin           = target > origin ? target + 1 : target - 2;
-            effect.kingOrigin           = origin;
-            Board[effect.crossedSquare] = Board[effect.rookOrigin];
-            Board[effect.rookOrigin]    = 0;
+            crossedSquare        = (origin + target) / 2;
+            rookOrigin           = target > origin ? target + 1 : target - 2;
+            kingOrigin           = origin;
+            Board[crossedSquare] = Board[rookOrigin];
+            Board[rookOrigin]    = 0;
         }
     }
     Board[target] = mover & MOVED_MASK;
@@ -49,11 +51,10 @@ template <int Value>
         if (target == epSquare) {
             Board[target ^ 16] = 0;
             delta += EN_PASSANT_GAIN;
-            effect.enPassantCapture = true;
+            enPassantCapture = true;
         }
     }
-    effect.delta = delta;
-    return effect;
+    return MoveEffect{delta, newEpSquare, kingOrigin, crossedSquare, rookOrigin, enPassantCapture};
 }
 
 // UnmakeMove's steps on the cells, the same way.
@@ -110,23 +111,27 @@ template <int Value>
     // While the pawn sets are in use they hold exactly the board's pawns: none on the origin of a
     // mover of another ValueCode.
     const SquareSet cleared = MayBePawn ? moved : Bit(move.target);
-    ChildSets child{other & ~Bit(move.target), own ^ moved, pawns & ~cleared, unmoved & ~cleared};
+    // Plain numbers until the end, which the compiler keeps in registers.
+    SquareSet childOwn     = other & ~Bit(move.target);
+    SquareSet childOther   = own ^ moved;
+    SquareSet childPawns   = pawns & ~cleared;
+    SquareSet childUnmoved = unmoved & ~cleared;
     if (reread) {
-        ResyncSides(move.origin, side ^ SIDE_FLIP, child.own, child.other);
-        ResyncSides(move.target, side ^ SIDE_FLIP, child.own, child.other);
+        ResyncSides(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
+        ResyncSides(move.target, side ^ SIDE_FLIP, childOwn, childOther);
     }
-    if (MayBePawn && IsPawnCell(move.target)) child.pawns |= Bit(move.target);
+    if (MayBePawn && IsPawnCell(move.target)) childPawns |= Bit(move.target);
     if (effect.enPassantCapture) {
-        ResyncSides(move.target ^ 16, side ^ SIDE_FLIP, child.own, child.other);
-        ResyncPawnSets(move.target ^ 16, child.pawns, child.unmoved);
+        ResyncSides(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
+        ResyncPawnSets(move.target ^ 16, childPawns, childUnmoved);
     }
     if (effect.rookOrigin != NO_SQUARE) {
-        ResyncSides(effect.rookOrigin, side ^ SIDE_FLIP, child.own, child.other);
-        ResyncSides(effect.crossedSquare, side ^ SIDE_FLIP, child.own, child.other);
-        ResyncPawnSets(effect.rookOrigin, child.pawns, child.unmoved);
-        ResyncPawnSets(effect.crossedSquare, child.pawns, child.unmoved);
+        ResyncSides(effect.rookOrigin, side ^ SIDE_FLIP, childOwn, childOther);
+        ResyncSides(effect.crossedSquare, side ^ SIDE_FLIP, childOwn, childOther);
+        ResyncPawnSets(effect.rookOrigin, childPawns, childUnmoved);
+        ResyncPawnSets(effect.crossedSquare, childPawns, childUnmoved);
     }
-    return child;
+    return ChildSets{childOwn, childOther, childPawns, childUnmoved};
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     bool legal         = false;
     int result         = 0;
     const bool stopped = WalkPieces(
-        own, 0, side, epSquare,
-        castleFrom, [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
+        own, 0, side, epSquare, castleFrom,
+        [&, depth, beta, ply, epSquare, castleFrom,
+         castleThrough ](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
             constexpr int Value = decltype(value)::value;
             if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) {
                 result = KING_CAPTURE_SCORE;
@@ -88,7 +89,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                 if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
             }
             if (strange) ResyncSides(move.origin, side, own, other);
-            if (score >= LEGAL_THRESHOLD) legal = true;
+            if (!legal && score >= LEGAL_THRESHOLD) legal = true;
             if (NodeCount > NodeBudget) {
                 result = KING_CAPTURE_SCORE;
                 return true;

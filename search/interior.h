@@ -8,6 +8,8 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/deep_make.h"
+#include "search/depth_three.h"
 #include "search/frontier.h"
 #include "search/make.h"
 #include "search/piece_walk.h"
@@ -17,65 +19,19 @@
 
 namespace {
 
-// MakeMove and UnmakeMove for a mover whose ValueCode is known at compile time: the same steps in
-// the same order, without the tests that cannot hold for it.
-template <int Value>
-[[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare) {
-    const int code        = CodeOf<Value>(move.mover);
-    const int Type        = code & TYPE_MASK;
-    const Square origin   = move.origin;
-    const Square target   = move.target;
-    const PieceCode mover = move.mover;
-    MoveEffect effect{0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, false};
-    if (Type == PAWN_TYPE) {
-        if (target - origin == 32 || origin - target == 32) effect.newEpSquare = (origin + target) / 2;
-    }
-    if (Type == KING_TYPE) {
-        if (target - origin == 2 || origin - target == 2) {
-            effect.crossedSquare        = (origin + target) / 2;
-            effect.rookOrigin           = target > origin ? target + 1 : target - 2;
-            effect.kingOrigin           = origin;
-            Board[effect.crossedSquare] = Board[effect.rookOrigin];
-            Board[effect.rookOrigin]    = 0;
-        }
-    }
-    Board[target] = mover & MOVED_MASK;
-    Board[origin] = 0;
-    int delta     = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
-    if (code <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - Board[origin + BONUS_OFFSET];
-    if (Type == PAWN_TYPE) {
-        if ((move.step + target + 1) & 0x80) {
-            Board[target] ^= PROMOTION_MASK;
-            delta += PROMOTION_GAIN;
-        }
-        if (target == epSquare) {
-            Board[target ^ 16] = 0;
-            delta += EN_PASSANT_GAIN;
-            effect.enPassantCapture = true;
-        }
-    }
-    effect.delta = delta;
-    SideToMove ^= SIDE_FLIP;
-    EvalScore = -EvalScore - delta;
-    return effect;
-}
+int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
+             SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved);
 
-template <int Value>
-[[gnu::always_inline]] inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
-    const int Type     = CodeOf<Value>(move.mover) & TYPE_MASK;
-    Board[move.origin] = move.mover;
-    Board[move.target] = move.victim;
-    if (Type == PAWN_TYPE) {
-        if (effect.enPassantCapture) Board[epSquare ^ 16] = move.mover ^ SIDE_FLIP;
+// A node of depth 3 or more: DepthThree where it serves, else Interior.
+[[gnu::always_inline]] inline int Deeper(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                                         Square castleThrough, SquareSet own, SquareSet other, SquareSet pawns,
+                                         SquareSet unmoved) {
+    // A side of neither colour (or both) moves on odd boards only: Interior reads it from SideToMove.
+    if (depth == 3 && SetsDescribeBoard && castleFrom == NO_SQUARE && castleThrough == NO_SQUARE) {
+        if (SideToMove == WHITE) return DepthThree<0>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+        if (SideToMove == BLACK) return DepthThree<1>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
     }
-    if (Type == KING_TYPE) {
-        if (effect.rookOrigin != NO_SQUARE) {
-            Board[effect.rookOrigin]    = Board[effect.crossedSquare];
-            Board[effect.crossedSquare] = 0;
-        }
-    }
-    SideToMove ^= SIDE_FLIP;
-    EvalScore = -EvalScore - effect.delta;
+    return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
 }
 
 // A node of depth 3 or more: Search's node procedure, with the piece sets handed to the child.
@@ -88,7 +44,9 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     bool legal         = false;
     int result         = 0;
     const bool stopped = WalkPieces(
-        own, 0, side, epSquare, castleFrom, [&](const Move& move, auto value, int) __attribute__((always_inline)) {
+        own, 0, side, epSquare, castleFrom,
+        [&, depth, beta, ply, epSquare, castleFrom,
+         castleThrough ](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
             constexpr int Value = decltype(value)::value;
             if (move.target == castleThrough || move.target == castleFrom || IsKing(move.victim)) {
                 result = KING_CAPTURE_SCORE;
@@ -96,60 +54,42 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
             }
             constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
             const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
-            const MoveEffect effect  = Make<Value>(move, epSquare);
+            const MoveEffect effect  = Make<Value>(move, epSquare, originBonus);
+            SideToMove ^= SIDE_FLIP;
+            EvalScore = -EvalScore - effect.delta;
             if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
-            // The child's sets, its own side first: the make changed the origin and target cells and,
-            // for castling or en passant, the rook's or the taken pawn's.
-            // A piece of one colour leaves its origin and takes the target from the other side. A piece
-            // of both colours leaves other bits, and so does a pawn whose origin the unmake of its own
-            // step onto the en-passant square has given to a pawn of the other side (see below; the
-            // walk goes on with the pawn it read): then both cells are read again.
-            const SquareSet moved = Bit(move.origin) | Bit(move.target);
-            SquareSet childOwn    = other & ~Bit(move.target);
-            SquareSet childOther  = own ^ moved;
+            // A mover of both colours leaves other bits than its own side's, and so does a pawn whose
+            // origin the unmake of its own step onto the en-passant square has given to a pawn of the
+            // other side (see below; the walk goes on with the pawn it read).
             const bool pawn       = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
-            if ((move.mover & (side ^ SIDE_FLIP)) || (pawn && strange)) {
-                Resync(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
-                Resync(move.target, side ^ SIDE_FLIP, childOwn, childOther);
-            }
-            // The pawns: none is left on the origin or the target unless the mover is one and
-            // did not promote; none is unmoved there.
-            SquareSet childPawns   = pawns & ~moved;
-            SquareSet childUnmoved = unmoved & ~moved;
-            if (MayBePawn && IsPawnCell(move.target)) childPawns |= Bit(move.target);
-            if (effect.enPassantCapture) {
-                Resync(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
-                ResyncPawns(move.target ^ 16, childPawns, childUnmoved);
-            }
-            if (effect.rookOrigin != NO_SQUARE) {
-                Resync(effect.rookOrigin, side ^ SIDE_FLIP, childOwn, childOther);
-                Resync(effect.crossedSquare, side ^ SIDE_FLIP, childOwn, childOther);
-                ResyncPawns(effect.rookOrigin, childPawns, childUnmoved);
-                ResyncPawns(effect.crossedSquare, childPawns, childUnmoved);
-            }
+            const bool reread     = (move.mover & (side ^ SIDE_FLIP)) || (pawn && strange);
+            const ChildSets child = SetsAfter<Value>(move, effect, side, reread, own, other, pawns, unmoved);
             const int score =
-                depth != 3 ? -Interior(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
-                                       effect.crossedSquare, childOwn, childOther, childPawns, childUnmoved)
+                depth != 3 ? -Deeper(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
+                                     effect.crossedSquare, child.own, child.other, child.pawns, child.unmoved)
                 : effect.kingOrigin == NO_SQUARE
                     // The child's colour from this node's side, as FrontierOf would read it after the make.
                     ? -(side == BLACK
                             ? Frontier<false, false, 0>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
-                                                        NO_SQUARE, childOwn, childOther, childPawns, childUnmoved)
+                                                        NO_SQUARE, child.own, child.other, child.pawns, child.unmoved)
                             : Frontier<false, false, 1>(-beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE,
-                                                        NO_SQUARE, childOwn, childOther, childPawns, childUnmoved))
+                                                        NO_SQUARE, child.own, child.other, child.pawns, child.unmoved))
                     : -FrontierOf<false, true>(-beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
-                                               effect.crossedSquare, childOwn, childOther, childPawns, childUnmoved);
+                                               effect.crossedSquare, child.own, child.other, child.pawns,
+                                               child.unmoved);
             Unmake<Value>(move, effect, epSquare);
+            SideToMove ^= SIDE_FLIP;
+            EvalScore = -EvalScore - effect.delta;
             // The unmake puts a pawn of the other side back behind the en-passant square, whatever
             // stood there before the make; on any board a game can reach that is the pawn taken. On
             // others it may even have been the origin, which later unmakes put the mover back on.
             if (effect.enPassantCapture) {
-                Resync(epSquare ^ 16, side, own, other);
+                ResyncSides(epSquare ^ 16, side, own, other);
                 strange = true;
                 if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
             }
-            if (strange) Resync(move.origin, side, own, other);
-            if (score >= LEGAL_THRESHOLD) legal = true;
+            if (strange) ResyncSides(move.origin, side, own, other);
+            if (!legal && score >= LEGAL_THRESHOLD) legal = true;
             if (NodeCount > NodeBudget) {
                 result = KING_CAPTURE_SCORE;
                 return true;
@@ -211,7 +151,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
                                                         other, pawns, unmoved);
         }
     } else {
-        result = Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
+        result = Deeper(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
     }
     SetsDescribeBoard = outer && SetsDescribeBoard;
     GameCodesOnly     = outerCodes;

@@ -237,6 +237,21 @@ void FixtureBoard(int which) {
     LastEpSquare = LastCastleFrom = LastCastleThrough = NO_SQUARE;
     SideToMove                                        = which == 4 ? BLACK : Below(2) ? WHITE : BLACK;
     EvalScore                                         = 0;
+    if (which == 5 || which == 6) {
+        // An en-passant square no game gives, for White, with pieces of one colour each, so that a
+        // depth-3 node of its own takes it: the capture onto it from e5 takes the knight on f5,
+        // whose cell the unmake hands to a black pawn (5); the unmoved pawn's push onto it takes
+        // the pawn's own origin, which the unmake hands to a black pawn until the pawn's next move
+        // gives it back (6). Other pieces move after both, from the board as the unmake left it.
+        Board[0x44]  = UNMOVED | WHITE | PAWN_VALUE;  // e5
+        Board[0x45]  = WHITE | KNIGHT_VALUE;          // f5
+        Board[0x21]  = WHITE | ROOK_VALUE;            // b3
+        Board[0x61]  = WHITE | BISHOP_VALUE;          // b7
+        Board[0x63]  = BLACK | PAWN_VALUE;            // d7
+        Board[0x66]  = BLACK | BISHOP_VALUE;          // g7
+        LastEpSquare = which == 5 ? 0x55 : 0x54;      // f6, e6
+        SideToMove   = WHITE;
+    }
 }
 
 // Searches of one position whose budgets end where the fast search changes its ways: a few
@@ -288,7 +303,7 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 5; ++which) {
+    for (int which = 0; which < 7; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
         SearchNearBudgets(which == 4 ? 3 : 0);

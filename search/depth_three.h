@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// Nodes of depth 3 in the fast search: every child is a depth-2 node.
+//
+// What: Interior's node procedure for depth 3, for one side to move (Colour: 0 for White, 1 for
+// Black), on a board whose sets describe it (SetsDescribeBoard: no piece of two colours) and not
+// after castling; Interior keeps the rest. Why: nine deep nodes in ten are of depth 3, and they make
+// every move. Here the side and the child's procedure and colour are known at compile time, no
+// mover has both colours, and the engine-wide state is written only where it changes: SideToMove
+// holds the child's side for the whole walk and EvalScore is set once per child, both given back
+// before the node returns (nothing between reads them: the walk has the side as a constant and the
+// node keeps its own evaluation, which its children leave as they found it).
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/deep_make.h"
+#include "search/frontier.h"
+#include "search/piece_walk.h"
+#include "search/search.h"
+#include "search/square_sets.h"
+#include "search/trace_checks.h"
+
+namespace {
+
+// A node of depth 3 for the side `Colour`, outside castling, on a board the sets describe.
+template <int Colour>
+int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other, SquareSet pawns,
+               SquareSet unmoved) {
+    if constexpr (TRACE_CHECKS) CheckSets(own, other, pawns, unmoved, "depth 3");
+    constexpr int Side        = Colour == 0 ? WHITE : BLACK;
+    constexpr int ChildColour = 1 - Colour;
+    ++NodeCount;
+    const int eval            = EvalScore;
+    const std::int64_t budget = NodeBudget;
+    bool strange              = false;
+    bool legal                = false;
+    int result                = 0;
+    SideToMove                = Side ^ SIDE_FLIP;
+    // The child's window: its alpha is -beta; its beta, -alpha, is kept instead of alpha, so that
+    // the tests below read the child's result as it returns (a score s here is the child's -s).
+    const int childAlpha = -beta;
+    int childBeta        = -alpha;
+    const int childPly   = ply + 1;
+    // One child: make, search, unmake, and the node's tests; true when the node stops here. What
+    // does not change from child to child is copied in, which keeps more of it in registers.
+    const auto child = [&, childAlpha, childPly, epSquare, eval, budget ](const Move& move, auto value, int originBonus)
+        __attribute__((always_inline)) {
+        constexpr int Value = decltype(value)::value;
+        if (IsKing(move.victim)) {
+            result = KING_CAPTURE_SCORE;
+            return true;
+        }
+        constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
+        const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
+        const MoveEffect effect  = Make<Value>(move, epSquare, originBonus);
+        EvalScore                = -eval - effect.delta;
+        if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
+        const bool pawn      = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+        const ChildSets sets = SetsAfter<Value>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
+        const int reply =
+            effect.kingOrigin == NO_SQUARE
+                ? Frontier<false, false, ChildColour>(childAlpha, childBeta, childPly, effect.newEpSquare, NO_SQUARE,
+                                                      NO_SQUARE, sets.own, sets.other, sets.pawns, sets.unmoved)
+                : FrontierOf<false, true>(childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
+                                          effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
+        Unmake<Value>(move, effect, epSquare);
+        // As in Interior: the unmake of an en-passant capture may change the board.
+        if (effect.enPassantCapture) {
+            ResyncSides(epSquare ^ 16, Side, own, other);
+            strange = true;
+            if (Board[epSquare ^ 16] != behind) SetsDescribeBoard = false;
+        }
+        // After such a capture a pawn's own origin may have been given to the other side, and the
+        // next make and unmake of that pawn give it back. Any other mover's unmake writes what its
+        // origin held when the walk read it.
+        if (pawn && strange) ResyncSides(move.origin, Side, own, other);
+        if (!legal && -reply >= LEGAL_THRESHOLD) legal = true;
+        if (NodeCount > budget) {
+            result = KING_CAPTURE_SCORE;
+            return true;
+        }
+        if (reply < childBeta) {
+            if (childPly == 1) {
+                BestFrom = move.origin;
+                BestTo   = move.target;
+            }
+            if (reply <= childAlpha) {
+                result = -childAlpha;
+                return true;
+            }
+            childBeta = reply;
+        }
+        return false;
+    };
+    const bool stopped = WalkPieces(own, 0, Side, epSquare, NO_SQUARE, child);
+    SideToMove         = Side;
+    EvalScore          = eval;
+    if (stopped) return result;
+    if (legal) return -childBeta;
+    return KingIsAttacked() ? ply - MATE_SCORE : 0;
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 // are filled by PrepareBmi2Path when the program chooses this path. As in fast_search_popcount.cpp,
 // everything the search includes comes before the target switch, so that no function shared with
 // the rest of the program is compiled for this path; the search itself has internal linkage.
-#if !defined(OSTREL_LEAN) && defined(__x86_64__)
+// A test build forced onto another path leaves this one out.
+#if !defined(OSTREL_LEAN) && defined(__x86_64__) && !defined(OSTREL_FORCE_PORTABLE_PATH) && \
+    !defined(OSTREL_FORCE_POPCOUNT_PATH)
 
 #include <immintrin.h>
 

@@ -3,7 +3,9 @@
 // Everything the search includes comes before the target switch, so that no function shared
 // with the rest of the program is compiled for this path; the search itself has internal linkage.
 // Other processors (WebAssembly) have the portable path alone.
-#if !defined(OSTREL_LEAN) && defined(__x86_64__)
+// A test build forced onto another path leaves this one out.
+#if !defined(OSTREL_LEAN) && defined(__x86_64__) && !defined(OSTREL_FORCE_PORTABLE_PATH) && \
+    !defined(OSTREL_FORCE_BMI2_PATH)
 
 #include <climits>
 #include <cstdint>

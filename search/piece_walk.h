@@ -8,6 +8,7 @@
 // only the pieces whose moves can change its result (frontier.h).
 #pragma once
 
+#include <initializer_list>
 #include <type_traits>
 
 #include "board/board.h"
@@ -68,30 +69,71 @@ constexpr StepRays MakeStepRays() {
 
 constexpr StepRays STEP_RAYS = MakeStepRays();
 
+// The lines a piece of each type walks, in the walk's order, the same from every square (a step
+// whose first square is off the board has an empty line): for a knight the bit distance of each
+// step's target, else the ray of each step.
+struct WalkLines {
+    std::int8_t of[8][8];  // by PieceType
+    std::int8_t count[8];
+};
+
+constexpr WalkLines MakeWalkLines() {
+    WalkLines lines{};
+    for (const int type : {KNIGHT_TYPE, BISHOP_TYPE, ROOK_TYPE, QUEEN_TYPE, KING_TYPE}) {
+        int index = StepTable[type];
+        int step  = StepTable[index];
+        while (step != 0) {
+            const int rank = step > 0 ? (step + 7) / 16 : -((-step + 7) / 16);
+            const int file = step - 16 * rank;
+            lines.of[type][lines.count[type]++] =
+                static_cast<std::int8_t>(type == KNIGHT_TYPE ? 8 * rank + file : STEP_RAYS.of[step + 17]);
+            if (step > 0) {
+                step = -step;
+            } else {
+                step = StepTable[++index];
+            }
+        }
+    }
+    return lines;
+}
+
+constexpr WalkLines WALK_LINES = MakeWalkLines();
+
 // Where the walk of a knight, bishop, rook, queen or king (PieceType `Type`) on `bit` stops, when
 // its moves go to `targets` and it stops at the first move onto one of `stops` (a part of
 // `targets`, not empty): that target's bit, with `before` raised by the moves before it. The walk
-// takes the steps of DIRECTIONS in order, each ray nearest square first, so the first stop is on
-// the first line (the one target of a knight's step, else the ray of the step) that holds one, and
-// the nearest on it. A king's line is the whole ray too: its targets on a ray are the square next
-// to it and, sideways, its castling target beyond.
+// takes its steps in order, each ray nearest square first, so the first stop is on the first line
+// (the one target of a knight's step, else the ray of the step) that holds one, and the nearest on
+// it. A king's line is the whole ray too: its targets on a ray are the square next to it and,
+// sideways, its castling target beyond. A knight's target of a step is the origin's bit moved by
+// the step's distance, where it lies among `targets`: a distance that wraps around the board's edge
+// ends on a square no step of the knight reaches.
 template <int Type>
 [[gnu::always_inline]] inline int FirstStop(int bit, SquareSet targets, SquareSet stops, int& before) {
-    const Square origin          = SquareOfBit(bit);
-    const Directions& directions = DIRECTIONS.of[Type][bit];
-    SquareSet passed             = 0;  // the targets of the lines before: lines never meet, one count
-    for (int d = 0;; ++d) {
-        const int step = directions.step[d];
-        const SquareSet line =
-            targets & (Type == KNIGHT_TYPE ? Bit(origin + step) : ATTACKS.ray[STEP_RAYS.of[step + 17]][bit]);
-        const SquareSet hits = line & stops;
-        if (hits) {
-            const int first = step > 0 ? LowestBit(hits) : 63 - __builtin_clzll(hits);
-            before += CountOf(passed | (line & (step > 0 ? BitAt(first) - 1 : ~SquareSet{0} << first << 1)));
-            return first;
+    SquareSet passed = 0;  // the targets of the lines before: lines never meet, one count
+#pragma GCC unroll 8
+    for (int d = 0; d < WALK_LINES.count[Type]; ++d) {
+        const int line = WALK_LINES.of[Type][d];
+        if constexpr (Type == KNIGHT_TYPE) {
+            const SquareSet square = targets & (line > 0 ? BitAt(bit) << line : BitAt(bit) >> -line);
+            if (square & stops) {
+                before += CountOf(passed);
+                return LowestBit(square);
+            }
+            passed |= square;
+        } else {
+            const SquareSet ray  = targets & ATTACKS.ray[line][bit];
+            const SquareSet hits = ray & stops;
+            if (hits) {
+                // The first four rays go to higher bits.
+                const int first = line < 4 ? LowestBit(hits) : 63 - __builtin_clzll(hits);
+                before += CountOf(passed | (ray & (line < 4 ? BitAt(first) - 1 : ~SquareSet{0} << first << 1)));
+                return first;
+            }
+            passed |= ray;
         }
-        passed |= line;
     }
+    __builtin_unreachable();  // `stops` is a part of `targets`, and every target lies on a line
 }
 
 // The moves of one piece as WalkMoves produces them, for a piece whose ValueCode (and so its type

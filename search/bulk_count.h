@@ -200,10 +200,10 @@ struct CountedBest {
     return floor;
 }
 
-// What a piece walked move by move inside the bulk count leaves: the node's leaves left and best
+// What a piece walked move by move inside the bulk count leaves: the node's leaves counted and best
 // walked score, and whether it stopped (with its result) or changed the board.
 struct BulkWalk {
-    std::int64_t left;
+    int leaves;
     int best;
     int result;
     bool stops;
@@ -214,15 +214,16 @@ struct BulkWalk {
 // every piece after it too. Out of line, and handed only what a walk needs: few pieces are walked,
 // and the count's loop keeps its registers.
 template <int Colour>
-[[gnu::noinline]] BulkWalk WalkInBulk(int bit, PieceCode mover, std::int64_t left, int best, int alpha, int beta,
+[[gnu::noinline]] BulkWalk WalkInBulk(int bit, PieceCode mover, int leaves, int best, int alpha, int beta,
                                       Square epSquare, SquareSet own) {
-    constexpr int Side = Colour == 0 ? WHITE : BLACK;
+    constexpr int Side      = Colour == 0 ? WHITE : BLACK;
+    const std::int64_t left = NodeBudget - (NodeCount + 1) - leaves;
     Leaves node{left, EvalScore, alpha, beta, best, 0, epSquare, NO_SQUARE, NO_SQUARE, own, false, false};
     const auto leaf = LeafVisitor<false>(node);
     bool stops      = WalkOne(bit, mover, node.own, Side, epSquare, NO_SQUARE, leaf);
     // The board changed under the walk: the rest of the pieces the long way.
     if (!stops && node.unusual) stops = WalkPieces(node.own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
-    return {node.left, node.best, node.result, stops, node.unusual};
+    return {leaves + static_cast<int>(left - node.left), node.best, node.result, stops, node.unusual};
 }
 
 // A depth-2 node away from the root, not after castling, whose leaves are counted in bulk: more
@@ -231,13 +232,13 @@ template <int Colour>
 template <int Colour>
 [[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other,
                                   SquareSet pawnSet, SquareSet unmovedPawns) {
-    constexpr int ToWhite          = Colour == 0 ? 0 : SIDE_FLIP;
-    const std::int64_t budget      = NodeBudget;
-    std::int64_t left              = budget - (NodeCount + 1);
-    const std::int64_t leftAtStart = left;
-    const int eval                 = EvalScore;
-    const SquareSet occupied       = own | other;
-    const SquareSet notOwn         = ~own;  // where moves go: empty or the other side's
+    constexpr int ToWhite = Colour == 0 ? 0 : SIDE_FLIP;
+    // No leaf can exceed the budget (see Frontier): the leaves are counted up, and NodeCount
+    // written once, at the end.
+    int leaves               = 0;
+    const int eval           = EvalScore;
+    const SquareSet occupied = own | other;
+    const SquareSet notOwn   = ~own;  // where moves go: empty or the other side's
     PawnCount pawns{0, 0, ~occupied, other & ~own, INT_MIN};
     SquareSet unsortedPawns = pawnSet & own;
     const int cut           = beta - eval;  // a delta of this or more cuts
@@ -284,7 +285,7 @@ template <int Colour>
             int before      = 0;
             const int first = FirstStop<Type>(bit, targets, stops, before);
             const bool king = IsKing(Board[BULK.squareOf[first]]);
-            left -= before + (king ? 0 : 1);
+            leaves += before + (king ? 0 : 1);
             result  = king ? KING_CAPTURE_SCORE : beta;
             stopBit = bit;
             return true;
@@ -294,7 +295,7 @@ template <int Colour>
         } else {
             counted.plainQuiet |= quiet;
         }
-        left -= CountOf(targets);
+        leaves += CountOf(targets);
         return false;
     };
     using Knight = ValueTag<KNIGHT_TYPE>;
@@ -361,8 +362,8 @@ template <int Colour>
         {
             // Walked move by move: a pawn that may stop the node or change the board, or a piece no
             // game has.
-            const BulkWalk walk = WalkInBulk<Colour>(bit, mover, left, best, alpha, beta, epSquare, own);
-            left                = walk.left;
+            const BulkWalk walk = WalkInBulk<Colour>(bit, mover, leaves, best, alpha, beta, epSquare, own);
+            leaves              = walk.leaves;
             best                = walk.best;
             if (walk.stops) {
                 result  = walk.result;
@@ -376,9 +377,9 @@ template <int Colour>
             }
         }
     }
-    left -= PawnMoves<Colour>(pawns, pawns.counted);
-    NodeCount = budget - left;
-    if (left == leftAtStart) return KingIsAttacked() ? ply - MATE_SCORE : 0;
+    leaves += PawnMoves<Colour>(pawns, pawns.counted);
+    NodeCount += 1 + leaves;
+    if (leaves == 0) return KingIsAttacked() ? ply - MATE_SCORE : 0;
     {
         int largest = LargestCounted(counted, alpha - eval);  // the largest delta counted, or alpha's
         if (pawns.captures > largest) largest = pawns.captures;
@@ -388,8 +389,8 @@ template <int Colour>
     }
 stop:
     // Where the node stops before its first pawn (White's back rank, mostly), no pawn was counted.
-    if (const SquareSet before = pawns.counted & (BitAt(stopBit) - 1)) left -= PawnMoves<Colour>(pawns, before);
-    NodeCount = budget - left;
+    if (const SquareSet before = pawns.counted & (BitAt(stopBit) - 1)) leaves += PawnMoves<Colour>(pawns, before);
+    NodeCount += 1 + leaves;
     return result;
 }
 

@@ -127,7 +127,8 @@ template <int Colour>
 // stands where no game puts one, or has a move whose delta is `cut` or more. Where every capture
 // cuts (`everyCaptureCuts`), a pawn with a capture is walked without a look at its victims: the
 // node stops at it or before. Else the largest delta of the captures goes to `counts.captures`.
-template <int Colour>
+// Unless `QuietMayCut`, the cut exceeds 6 and no push reaches it.
+template <int Colour, bool QuietMayCut>
 [[gnu::always_inline]] inline void SortPawns(PawnCount& counts, SquareSet pawns, SquareSet unmoved, Square epSquare,
                                              int cut, bool everyCaptureCuts) {
     const auto ahead = [](SquareSet set, int ranks) __attribute__((always_inline)) {
@@ -169,7 +170,7 @@ template <int Colour>
         counts.captures = largest;
     }
     // A push gains 2, 1, 0 or -1 (see PawnPushGain): a pusher walks where its gain reaches the cut.
-    if (cut <= 2) {
+    if (QuietMayCut && cut <= 2) {
         const SquareSet pushers = rest & (Colour == 0 ? counts.empty >> 8 : counts.empty << 8);
         walks |= pushers & unmoved & (Colour == 0 ? counts.empty >> 16 : counts.empty << 16);
         if (cut <= 1) walks |= pushers & (Colour == 0 ? RankSet(1) | RankSet(2) : RankSet(6) | RankSet(5));
@@ -200,6 +201,11 @@ struct CountedBest {
     return floor;
 }
 
+// How far beta lies above a bulk-counted node's score (its cut): at most 6, where a quiet move may
+// reach it (no move gains more bonus), one node in five; at most CAPTURE_FLOOR, where on a board of
+// game pieces every capture does; or more, where only some captures do, three nodes in four.
+constexpr int QUIET_CUT = 0, CAPTURE_CUT = 1, LARGE_CUT = 2;
+
 // What a piece walked move by move inside the bulk count leaves: the node's leaves counted and best
 // walked score, and whether it stopped (with its result) or changed the board.
 struct BulkWalk {
@@ -229,7 +235,9 @@ template <int Colour>
 // A depth-2 node away from the root, not after castling, whose leaves are counted in bulk: more
 // leaves are left before the budget than it can have, every piece has one colour bit and the pawn
 // sets hold the board's pawns, and not every move cuts (see Frontier). Its side is `Colour`.
-template <int Colour>
+// `Cut` tells how far beta lies above the node's score (see the cut classes above), so that the
+// tests a class cannot pass are left out.
+template <int Colour, int Cut>
 [[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other,
                                   SquareSet pawnSet, SquareSet unmovedPawns) {
     constexpr int ToWhite = Colour == 0 ? 0 : SIDE_FLIP;
@@ -238,14 +246,15 @@ template <int Colour>
     int leaves               = 0;
     const int eval           = EvalScore;
     const SquareSet occupied = own | other;
-    const SquareSet notOwn   = ~own;  // where moves go: empty or the other side's
-    PawnCount pawns{0, 0, ~occupied, other & ~own, INT_MIN};
+    const SquareSet notOwn   = ~own;                   // where moves go: empty or the other side's
+    PawnCount pawns{0, 0, ~occupied, other, INT_MIN};  // no piece has both colour bits
     SquareSet unsortedPawns = pawnSet & own;
     const int cut           = beta - eval;  // a delta of this or more cuts
     // Where every capture cuts, a piece with one stops the node whatever it takes.
-    const bool everyCaptureCuts = GameCodesOnly && cut <= CAPTURE_FLOOR;
-    const SquareSet* quietStops = QuietStops(cut);
-    const SquareSet plainStops  = cut <= 0 ? ~SquareSet{0} : 0;  // a rook's or queen's quiet moves
+    constexpr bool QuietMayCut  = Cut == QUIET_CUT;
+    const bool everyCaptureCuts = Cut != LARGE_CUT && GameCodesOnly;
+    const SquareSet* quietStops = QuietMayCut ? QuietStops(cut) : nullptr;
+    const SquareSet plainStops  = QuietMayCut && cut <= 0 ? ~SquareSet{0} : 0;  // a rook's or queen's quiet moves
     CountedBest counted{{0, 0, 0, 0, 0, 0, 0}, 0, INT_MIN};
     int best    = INT_MIN;  // of the walked pieces' leaves
     int result  = 0;
@@ -258,12 +267,9 @@ template <int Colour>
         constexpr bool BonusPiece = Type != ROOK_TYPE && Type != QUEEN_TYPE;
         const SquareSet quiet     = targets & pawns.empty;
         const SquareSet captures  = targets ^ quiet;  // targets hold no own piece
-        int originBonus           = 0;
-        SquareSet stops           = quiet & plainStops;
-        if constexpr (BonusPiece) {
-            originBonus = Board[origin + BONUS_OFFSET];
-            stops       = quiet & quietStops[originBonus];
-        }
+        const int originBonus     = BonusPiece ? Board[origin + BONUS_OFFSET] : 0;
+        SquareSet stops           = 0;
+        if constexpr (QuietMayCut) stops = quiet & (BonusPiece ? quietStops[originBonus] : plainStops);
         if (captures) {
             if (everyCaptureCuts) {
                 stops |= captures;
@@ -313,7 +319,8 @@ template <int Colour>
             case UNMOVED_PAWN_KIND:
                 if (unsortedPawns) {
                     // The first pawn in walk order: all of them are sorted now.
-                    SortPawns<Colour>(pawns, unsortedPawns, unmovedPawns & own, epSquare, cut, everyCaptureCuts);
+                    SortPawns<Colour, QuietMayCut>(pawns, unsortedPawns, unmovedPawns & own, epSquare, cut,
+                                                   everyCaptureCuts);
                     unsortedPawns = 0;
                     rest &= ~pawns.counted;
                     if (pawns.counted & BitAt(bit)) continue;

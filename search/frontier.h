@@ -156,7 +156,16 @@ int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, S
         const int eval          = EvalScore;
         if (SetsDescribeBoard && left >= BULK_MARGIN && eval >= BULK_EVAL_FLOOR) {
             if (eval - 6 < beta) {
-                return CountInBulk<Colour>(alpha, beta, ply, epSquare, own, other, pawnSet, unmovedPawns);
+                const int cut = beta - eval;
+                if (cut <= 6) {
+                    return CountInBulk<Colour, QUIET_CUT>(alpha, beta, ply, epSquare, own, other, pawnSet,
+                                                          unmovedPawns);
+                }
+                if (cut <= CAPTURE_FLOOR) {
+                    return CountInBulk<Colour, CAPTURE_CUT>(alpha, beta, ply, epSquare, own, other, pawnSet,
+                                                            unmovedPawns);
+                }
+                return CountInBulk<Colour, LARGE_CUT>(alpha, beta, ply, epSquare, own, other, pawnSet, unmovedPawns);
             }
             return FirstMoveCuts<Colour>(alpha, beta, ply, epSquare, own, other);
         }

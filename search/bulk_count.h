@@ -304,6 +304,49 @@ template <int Colour, int Cut>
         leaves += CountOf(targets);
         return false;
     };
+    // A pawn the sort left to be walked, none of whose moves reaches the en-passant square (no leaf
+    // of it writes to the board): its moves in WalkPawn's order, each scored as its leaf would be.
+    // True when the node stops.
+    constexpr int Up    = Colour == 0 ? 1 : -1;
+    const auto walkPawn = [&](int bit, Square origin, PieceCode mover) __attribute__((always_inline)) {
+        const int originBonus = Board[origin + BONUS_OFFSET];
+        // The leaf of its move onto `target`, as WalkedLeaf and ScoreLeaf score it.
+        const auto leaf = [&](Square target, int step, PieceCode victim) __attribute__((always_inline)) {
+            if (IsKing(victim)) {
+                result = KING_CAPTURE_SCORE;
+                return true;
+            }
+            int delta = (victim & VALUE_MASK) * MATERIAL_UNIT + Board[target + BONUS_OFFSET] - originBonus;
+            if ((step + target + 1) & 0x80) delta += PROMOTION_GAIN;
+            ++leaves;
+            if (eval + delta >= beta) {
+                result = beta;
+                return true;
+            }
+            if (eval + delta > best) best = eval + delta;
+            return false;
+        };
+        const auto capture = [&](int step) __attribute__((always_inline)) {
+            const Square target = origin + step;
+            if (!IsOnBoard(target)) return false;
+            const PieceCode victim = Board[target];
+            return victim && !(victim & (Colour == 0 ? WHITE : BLACK)) && leaf(target, step, victim);
+        };
+        bool stops = capture(15 * Up);
+        if (!stops) {
+            const Square ahead = origin + 16 * Up;
+            if (IsOnBoard(ahead) && !Board[ahead]) {
+                stops                 = leaf(ahead, 16 * Up, 0);
+                const Square twoAhead = ahead + 16 * Up;
+                if (!stops && (mover & UNMOVED) && IsOnBoard(twoAhead) && !Board[twoAhead]) {
+                    stops = leaf(twoAhead, 16 * Up, 0);
+                }
+            }
+        }
+        stops = stops || capture(17 * Up);
+        if (stops) stopBit = bit;
+        return stops;
+    };
     using Knight = ValueTag<KNIGHT_TYPE>;
     using Bishop = ValueTag<BISHOP_TYPE>;
     using Rook   = ValueTag<ROOK_TYPE>;
@@ -324,6 +367,11 @@ template <int Colour, int Cut>
                     unsortedPawns = 0;
                     rest &= ~pawns.counted;
                     if (pawns.counted & BitAt(bit)) continue;
+                }
+                if (epSquare - origin != 15 * Up && epSquare - origin != 16 * Up && epSquare - origin != 17 * Up &&
+                    epSquare - origin != 32 * Up) {
+                    if (walkPawn(bit, origin, mover)) goto stop;
+                    continue;
                 }
                 break;
             case KNIGHT_KIND:

@@ -196,7 +196,8 @@ struct CountedBest {
         const SquareSet quiet = counted.quietFrom[originBonus];
         // No bonus is below 0 or above 6: the first bound above which `quiet` has no square.
         int bound = floor + originBonus < -1 ? -1 : floor + originBonus;
-        while (quiet & BonusAbove(bound)) floor = ++bound - originBonus;
+        if (bound >= 6) continue;
+        while (quiet & BULK.bonusAbove[bound + 7]) floor = ++bound - originBonus;
     }
     return floor;
 }

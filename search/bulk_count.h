@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The set arithmetic of the bulk count at depth-2 nodes (frontier.h).
+// The bulk count at depth-2 nodes (frontier.h).
 //
-// What: which kind of piece a code is, the moves of the pawns counted for the whole board at once
-// and the sort that decides which pawns those are, the squares whose quiet move reaches beta, and
+// What: the count itself (its tables are in bulk_tables.h, its pawns counted by pawn_count.h) and
 // the record from which a node that runs to its end takes its best score. Why: eight bulk-counted
 // nodes in ten stop (a cut or a king capture) before their end, and then no best score is needed:
 // each counted piece only adds its targets to a few sets, and the best is scored once, at the end.
@@ -12,173 +11,14 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/bulk_tables.h"
 #include "search/frontier_leaves.h"
+#include "search/pawn_count.h"
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
 
 namespace {
-
-// The kinds of piece the bulk count tells apart, by code with the mover's colour bit as White's.
-constexpr int PAWN_KIND = 0, UNMOVED_PAWN_KIND = 1, KNIGHT_KIND = 2, BISHOP_KIND = 3, ROOK_KIND = 4;
-constexpr int QUEEN_KIND = 5, KING_KIND = 6, UNMOVED_KING_KIND = 7, WALKED_KIND = 8;
-
-constexpr SquareSet FILE_A = 0x0101010101010101ULL;
-constexpr SquareSet FILE_H = FILE_A << 7;
-constexpr SquareSet RankSet(int rank) {
-    return SquareSet{0xff} << (8 * rank);
-}
-
-// The tables the bulk count's loop reads for every piece, in one object. The fast search is
-// compiled position-independent, where reading a table by index takes a register holding the
-// table's address; one address serves them all, and the loop keeps its registers for its sets.
-struct BulkTables {
-    SquareSet knight[64];
-    SquareSet king[64];                // one step in every direction
-    SquareSet diagonalNeighbours[64];  // a bishop's first square on each of its rays
-    SquareSet lineNeighbours[64];      // a rook's
-    // Squares whose bonus exceeds a bound, by bound + 7 for bounds -7 .. 12: a node clamps its cut
-    // to -6 .. 7 once, and then a bonus piece's quiet moves that reach it are one load away, at
-    // the node's cut less one plus the piece's origin bonus.
-    SquareSet bonusAbove[20];
-    std::uint8_t squareOf[64];
-    std::uint8_t kind[256];  // by code with the mover's colour bit as White's
-};
-
-constexpr BulkTables MakeBulkTables() {
-    BulkTables tables{};
-    for (int bit = 0; bit < 64; ++bit) {
-        tables.knight[bit]             = ATTACKS.knight[bit];
-        tables.king[bit]               = ATTACKS.king[bit];
-        tables.diagonalNeighbours[bit] = DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets;
-        tables.lineNeighbours[bit]     = DIRECTIONS.of[ROOK_TYPE][bit].firstTargets;
-        tables.squareOf[bit]           = static_cast<std::uint8_t>(SquareOfBit(bit));
-        for (int index = 0; index < 20; ++index) {
-            if (BonusOf(SquareOfBit(bit)) > index - 7) tables.bonusAbove[index] |= BitAt(bit);
-        }
-    }
-    for (int code = 0; code < 256; ++code) {
-        int kind = WALKED_KIND;  // codes no piece has
-        if (code == (WHITE | PAWN_VALUE)) kind = PAWN_KIND;
-        if (code == (UNMOVED | WHITE | PAWN_VALUE)) kind = UNMOVED_PAWN_KIND;
-        if (code == (WHITE | KING_VALUE)) kind = KING_KIND;
-        if (code == (UNMOVED | WHITE | KING_VALUE)) kind = UNMOVED_KING_KIND;
-        if ((code & MOVED_MASK) == (WHITE | KNIGHT_VALUE)) kind = KNIGHT_KIND;
-        if ((code & MOVED_MASK) == (WHITE | BISHOP_VALUE)) kind = BISHOP_KIND;
-        if ((code & MOVED_MASK) == (WHITE | ROOK_VALUE)) kind = ROOK_KIND;
-        if ((code & MOVED_MASK) == (WHITE | QUEEN_VALUE)) kind = QUEEN_KIND;
-        tables.kind[code] = static_cast<std::uint8_t>(kind);
-    }
-    return tables;
-}
-
-constexpr BulkTables BULK = MakeBulkTables();
-
-// The squares onto which a bonus piece's quiet move gains `cut` or more, by its origin bonus.
-[[gnu::always_inline]] inline const SquareSet* QuietStops(int cut) {
-    int index = cut + 6;  // the bound cut - 1, plus 7
-    index     = index < 0 ? 0 : index;
-    index     = index > 13 ? 13 : index;
-    return &BULK.bonusAbove[index];
-}
-
-// The pawns of a node counted in bulk, and what their count needs.
-struct PawnCount {
-    SquareSet counted;  // pawns none of whose moves may cut, capture a king or change the board
-    SquareSet unmoved;
-    SquareSet empty;
-    SquareSet enemy;
-    int captures;  // the largest delta of the sorted pawns' captures, or INT_MIN
-};
-
-// The moves of the pawns of `pawns` (a part of `counts.counted`): pushes, double pushes, captures.
-template <int Colour>
-[[gnu::always_inline]] inline int PawnMoves(const PawnCount& counts, SquareSet pawns) {
-    // Single and double pushes end on different squares (a double push needs the square a single
-    // push would leave from empty), and captures on the other side's: three sets in one count.
-    const SquareSet unmoved = pawns & counts.unmoved;
-    if constexpr (Colour == 0) {
-        const SquareSet pushes  = (pawns << 8) & counts.empty;
-        const SquareSet doubles = (((unmoved << 8) & counts.empty) << 8) & counts.empty;
-        return CountOf(pushes | doubles | (((pawns & ~FILE_A) << 7) & counts.enemy)) +
-               CountOf(((pawns & ~FILE_H) << 9) & counts.enemy);
-    } else {
-        const SquareSet pushes  = (pawns >> 8) & counts.empty;
-        const SquareSet doubles = (((unmoved >> 8) & counts.empty) >> 8) & counts.empty;
-        return CountOf(pushes | doubles | (((pawns & ~FILE_H) >> 7) & counts.enemy)) +
-               CountOf(((pawns & ~FILE_A) >> 9) & counts.enemy);
-    }
-}
-
-// The largest delta of the pushes of the counted pawns: 2 (the double step), 1 (toward the
-// middle), 0 (across it) or -1 (beyond it); INT_MIN if none can push.
-template <int Colour>
-[[gnu::always_inline]] inline int PawnPushGain(const PawnCount& counts) {
-    const SquareSet pushers = counts.counted & (Colour == 0 ? counts.empty >> 8 : counts.empty << 8);
-    if (!pushers) return INT_MIN;
-    if (pushers & counts.unmoved & (Colour == 0 ? counts.empty >> 16 : counts.empty << 16)) return 2;
-    if (pushers & (Colour == 0 ? RankSet(1) | RankSet(2) : RankSet(6) | RankSet(5))) return 1;
-    if (pushers & (Colour == 0 ? RankSet(3) : RankSet(4))) return 0;
-    return -1;
-}
-
-// Sorts the pawns of `pawns` (of the side whose colour is `Colour`, 0 for White) into those counted
-// in bulk and the rest, which are walked: a pawn that may promote, reach the en-passant square,
-// stands where no game puts one, or has a move whose delta is `cut` or more. Where every capture
-// cuts (`everyCaptureCuts`), a pawn with a capture is walked without a look at its victims: the
-// node stops at it or before. Else the largest delta of the captures goes to `counts.captures`.
-// Unless `QuietMayCut`, the cut exceeds 6 and no push reaches it.
-template <int Colour, bool QuietMayCut>
-[[gnu::always_inline]] inline void SortPawns(PawnCount& counts, SquareSet pawns, SquareSet unmoved, Square epSquare,
-                                             int cut, bool everyCaptureCuts) {
-    const auto ahead = [](SquareSet set, int ranks) __attribute__((always_inline)) {
-        return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
-    };
-    counts.unmoved  = unmoved;
-    SquareSet walks = Colour == 0 ? (pawns & (RankSet(0) | RankSet(6) | RankSet(7))) | (unmoved & ~RankSet(1))
-                                  : (pawns & (RankSet(0) | RankSet(1) | RankSet(7))) | (unmoved & ~RankSet(6));
-    if (IsOnBoard(epSquare)) {
-        const int ep          = (epSquare + (epSquare & 7)) >> 1;
-        const SquareSet reach = ATTACKS.pawnCapture[1 - Colour][ep] |
-                                (Colour == 0 ? BitAt(ep) >> 8 | BitAt(ep) >> 16 : BitAt(ep) << 8 | BitAt(ep) << 16);
-        walks |= pawns & reach;
-    }
-    const SquareSet rest = pawns & ~walks;
-    // Captures toward the a-file, then toward the h-file, by the square taken.
-    constexpr int TakeA    = Colour == 0 ? 7 : -9;
-    constexpr int TakeH    = Colour == 0 ? 9 : -7;
-    const SquareSet takesA = ahead(rest & ~FILE_A, 1) >> 1 & counts.enemy;
-    const SquareSet takesH = ahead(rest & ~FILE_H, 1) << 1 & counts.enemy;
-    if (everyCaptureCuts) {
-        if constexpr (Colour == 0) {
-            walks |= takesA >> TakeA | takesH >> TakeH;
-        } else {
-            walks |= takesA << -TakeA | takesH << -TakeH;
-        }
-    } else {
-        int largest        = INT_MIN;
-        const auto capture = [&](int bit, int origin) __attribute__((always_inline)) {
-            const Square target    = BULK.squareOf[bit];
-            const PieceCode victim = Board[target];
-            const int delta        = (victim & VALUE_MASK) * MATERIAL_UNIT + Board[target + BONUS_OFFSET] -
-                              Board[BULK.squareOf[origin] + BONUS_OFFSET];
-            if (IsKing(victim) || delta >= cut) walks |= BitAt(origin);
-            if (delta > largest) largest = delta;
-        };
-        for (SquareSet set = takesA; set; set &= set - 1) capture(LowestBit(set), LowestBit(set) - TakeA);
-        for (SquareSet set = takesH; set; set &= set - 1) capture(LowestBit(set), LowestBit(set) - TakeH);
-        counts.captures = largest;
-    }
-    // A push gains 2, 1, 0 or -1 (see PawnPushGain): a pusher walks where its gain reaches the cut.
-    if (QuietMayCut && cut <= 2) {
-        const SquareSet pushers = rest & (Colour == 0 ? counts.empty >> 8 : counts.empty << 8);
-        walks |= pushers & unmoved & (Colour == 0 ? counts.empty >> 16 : counts.empty << 16);
-        if (cut <= 1) walks |= pushers & (Colour == 0 ? RankSet(1) | RankSet(2) : RankSet(6) | RankSet(5));
-        if (cut <= 0) walks |= pushers & (Colour == 0 ? RankSet(3) : RankSet(4));
-        if (cut <= -1) walks |= pushers;
-    }
-    counts.counted = pawns & ~walks;
-}
 
 // What the counted pieces of a node add to its best score, kept while the node may still stop
 // and scored at its end (LargestCounted).

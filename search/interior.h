@@ -120,23 +120,29 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     const bool outer      = SetsDescribeBoard;
     const bool outerCodes = GameCodesOnly;
     const int side        = SideToMove;
-    const SquareSet own   = PiecesOf(side);
-    const SquareSet other = PiecesOf(side ^ SIDE_FLIP);
-    SquareSet pawns = 0, unmoved = 0;
-    SetsDescribeBoard = true;
-    GameCodesOnly     = true;
+    // The four sets and the two flags in one pass over the board, passing over empty squares.
+    SquareSet own = 0, other = 0, pawns = 0, unmoved = 0;
+    bool describes = true, gameCodes = true;
     for (int bit = 0; bit < 64; ++bit) {
         const PieceCode code = Board[SquareOfBit(bit)];
-        const int colours    = code & SIDE_FLIP;
-        if (code != 0 && colours != WHITE && colours != BLACK) SetsDescribeBoard = false;
+        if (code == 0) continue;
+        const SquareSet square = BitAt(bit);
+        if (code & side) own |= square;
+        if (code & (side ^ SIDE_FLIP)) other |= square;
+        const int colours = code & SIDE_FLIP;
+        if (colours != WHITE && colours != BLACK) describes = false;
         const int value = code & VALUE_MASK;
-        if (code != 0 && value != PAWN_VALUE && value != KING_VALUE && value != KNIGHT_VALUE && value != BISHOP_VALUE &&
-            value != ROOK_VALUE && value != QUEEN_VALUE) {
-            GameCodesOnly = false;
+        if (value == PAWN_VALUE) {
+            pawns |= square;
+            if (code & UNMOVED) unmoved |= square;
+        } else if (value != KING_VALUE && value != KNIGHT_VALUE && value != BISHOP_VALUE && value != ROOK_VALUE &&
+                   value != QUEEN_VALUE) {
+            gameCodes = false;
         }
-        ResyncPawns(SquareOfBit(bit), pawns, unmoved);
     }
-    int result = 0;
+    SetsDescribeBoard = describes;
+    GameCodesOnly     = gameCodes;
+    int result        = 0;
     if (depth == 2) {
         const bool castled = castleFrom != NO_SQUARE || castleThrough != NO_SQUARE;
         if (ply == 0) {

@@ -163,7 +163,7 @@ template <int Value, class Visit>
     // A black pawn's code has ValueCode 2 alone, and goes to WalkPawn.
     const Directions& directions = DIRECTIONS.of[Type][bit];
     if (Type != PAWN_TYPE && (directions.firstTargets & ~own) == 0) return false;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int d = 0; d < directions.count; ++d) {
         const int step = directions.step[d];
         Square target  = origin + step;

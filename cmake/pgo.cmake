@@ -7,7 +7,8 @@
 # building machine takes (see search/fast_search.cpp); the other paths are compiled as without a
 # profile (-fprofile-partial-training). The training build is redone whenever an engine source, a
 # bench source or these settings change, and before ostrel and ostrel-bench are compiled; it builds
-# on four cores of its own, outside the calling build's job count.
+# on six jobs of its own (its six long files at once: it comes before ostrel and its tests), outside
+# the calling build's job count.
 option(OSTREL_PGO "Optimise ostrel and ostrel-bench with a profile of the bench suite (GCC)" OFF)
 if(NOT OSTREL_PGO)
   return()
@@ -42,7 +43,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${pgo_profile}
   COMMAND ${CMAKE_COMMAND} ${pgo_configure} > /dev/null
   COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
-          ${CMAKE_COMMAND} --build ${pgo_dir} --target ostrel ostrel-bench --parallel 4 > /dev/null
+          ${CMAKE_COMMAND} --build ${pgo_dir} --target ostrel ostrel-bench --parallel 6 > /dev/null
   COMMAND ${pgo_dir}/ostrel-bench uci | ${pgo_dir}/ostrel > /dev/null
   COMMAND ${pgo_dir}/ostrel-bench > /dev/null
   COMMAND ${CMAKE_COMMAND} -E touch ${pgo_dir}/trained

@@ -58,8 +58,7 @@ template <int Colour>
     // The first of a piece's moves onto `targets` (PieceType Type), if it has one.
     const auto first = [&](auto typeTag, int bit, SquareSet targets) __attribute__((always_inline)) {
         if (!targets) return false;
-        int before = 0;
-        target     = BULK.squareOf[FirstStop<decltype(typeTag)::value>(bit, targets, targets, before)];
+        target = BULK.squareOf[FirstTarget<decltype(typeTag)::value>(bit, targets)];
         return true;
     };
     for (SquareSet rest = own; rest; rest &= rest - 1) {

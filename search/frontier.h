@@ -37,6 +37,9 @@ constexpr int BULK_MARGIN = 2048;
 // A leaf scores at least EvalScore - 6 (a bonus piece stepping from a centre square to a corner):
 // above this every produced move is legal in Search's sense, so counting moves tells legality.
 constexpr int BULK_EVAL_FLOOR = LEGAL_THRESHOLD + 6;
+// Every window lies within the root's, so that no cut (beta less the node's score) reaches a king
+// capture's gain in the bulk count's table.
+static_assert(KING_CAPTURE_GAIN > SCORE_BOUND - BULK_EVAL_FLOOR);
 
 // What FirstMove returns when the first move is left to the plain walk.
 constexpr int WALK_FIRST_MOVE = INT_MIN;

@@ -116,12 +116,12 @@ template <int Colour, int Cut>
                 stops |= captures;
             } else {
                 for (SquareSet set = captures; set; set &= set - 1) {
-                    const int targetBit    = LowestBit(set);
-                    const Square target    = BULK.squareOf[targetBit];
-                    const PieceCode victim = Board[target];
-                    int delta              = (victim & VALUE_MASK) * MATERIAL_UNIT;
+                    const int targetBit = LowestBit(set);
+                    const Square target = BULK.squareOf[targetBit];
+                    int delta           = BULK.captureGain[Board[target] & VALUE_MASK];
                     if constexpr (BonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
-                    if (IsKing(victim) || delta >= cut) stops |= BitAt(targetBit);
+                    if (delta >= cut) stops |= BitAt(targetBit);  // a king's capture too
+                    // A node with a king capture stops: its largest delta is never read.
                     if (delta > counted.captures) counted.captures = delta;
                 }
             }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The tables of the bulk count at depth-2 nodes (bulk_count.h, pawn_count.h).
 //
-// What: the kind of piece each code is, and the squares each piece's loop reads (targets of
-// knights and kings, a slider's first squares, bonus sets, the square of each bit), in one object.
+// What: the kind of piece each code is, what capturing each gains, and the squares each piece's
+// loop reads (targets of knights and kings, a slider's first squares, bonus sets, the square of
+// each bit), in one object.
 // Why: the count reads them for every piece it visits; see BulkTables.
 #pragma once
 
@@ -18,6 +19,9 @@ namespace {
 constexpr int PAWN_KIND = 0, UNMOVED_PAWN_KIND = 1, KNIGHT_KIND = 2, BISHOP_KIND = 3, ROOK_KIND = 4;
 constexpr int QUEEN_KIND = 5, KING_KIND = 6, UNMOVED_KING_KIND = 7, WALKED_KIND = 8;
 
+// More than any cut (see BULK_EVAL_FLOOR in frontier.h).
+constexpr int KING_CAPTURE_GAIN = 1 << 20;
+
 // The tables the bulk count's loop reads for every piece, in one object. The fast search is
 // compiled position-independent, where reading a table by index takes a register holding the
 // table's address; one address serves them all, and the loop keeps its registers for its sets.
@@ -30,6 +34,9 @@ struct BulkTables {
     // to -6 .. 7 once, and then a bonus piece's quiet moves that reach it are one load away, at
     // the node's cut less one plus the piece's origin bonus.
     SquareSet bonusAbove[20];
+    // What capturing a victim of each ValueCode gains, and more than any cut for a king: a king
+    // capture stops the node wherever it is, so the count needs no test of its own for it.
+    int captureGain[32];
     std::uint8_t squareOf[64];
     std::uint8_t kind[256];  // by code with the mover's colour bit as White's
 };
@@ -45,6 +52,9 @@ constexpr BulkTables MakeBulkTables() {
         for (int index = 0; index < 20; ++index) {
             if (BonusOf(SquareOfBit(bit)) > index - 7) tables.bonusAbove[index] |= BitAt(bit);
         }
+    }
+    for (int value = 0; value < 32; ++value) {
+        tables.captureGain[value] = (value & TYPE_MASK) == KING_TYPE ? KING_CAPTURE_GAIN : value * MATERIAL_UNIT;
     }
     for (int code = 0; code < 256; ++code) {
         int kind = WALKED_KIND;  // codes no piece has

@@ -37,6 +37,9 @@ constexpr int BULK_MARGIN = 2048;
 // A leaf scores at least EvalScore - 6 (a bonus piece stepping from a centre square to a corner):
 // above this every produced move is legal in Search's sense, so counting moves tells legality.
 constexpr int BULK_EVAL_FLOOR = LEGAL_THRESHOLD + 6;
+// Every window lies within the root's, so that no cut (beta less the node's score) reaches a king
+// capture's gain in the bulk count's table.
+static_assert(KING_CAPTURE_GAIN > SCORE_BOUND - BULK_EVAL_FLOOR);
 
 // What FirstMove returns when the first move is left to the plain walk.
 constexpr int WALK_FIRST_MOVE = INT_MIN;
@@ -58,8 +61,7 @@ template <int Colour>
     // The first of a piece's moves onto `targets` (PieceType Type), if it has one.
     const auto first = [&](auto typeTag, int bit, SquareSet targets) __attribute__((always_inline)) {
         if (!targets) return false;
-        int before = 0;
-        target     = BULK.squareOf[FirstStop<decltype(typeTag)::value>(bit, targets, targets, before)];
+        target = BULK.squareOf[FirstTarget<decltype(typeTag)::value>(bit, targets)];
         return true;
     };
     for (SquareSet rest = own; rest; rest &= rest - 1) {
@@ -145,11 +147,12 @@ template <int Colour>
 }
 
 // A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), by its first
-// move where every move cuts, else by the plain walk. Each is a function of its own, so that this
-// one only chooses and its calls are jumps.
+// move where every move cuts, else by the plain walk. Each is a function of its own; this one only
+// chooses, inside its caller, which then calls the one chosen with its arguments as they are.
 template <bool Root, bool Castled, int Colour>
-int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
-             SquareSet other, SquareSet pawnSet, SquareSet unmovedPawns) {
+[[gnu::always_inline]] inline int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                                           Square castleThrough, SquareSet own, SquareSet other, SquareSet pawnSet,
+                                           SquareSet unmovedPawns) {
     if constexpr (TRACE_CHECKS) CheckSets(own, other, pawnSet, unmovedPawns, "depth 2");
     if constexpr (!Root && !Castled) {
         const std::int64_t left = NodeBudget - (NodeCount + 1);  // leaves that keep NodeCount within the budget

@@ -97,11 +97,11 @@ template <int Colour, bool QuietMayCut>
     } else {
         int largest        = INT_MIN;
         const auto capture = [&](int bit, int origin) __attribute__((always_inline)) {
-            const Square target    = BULK.squareOf[bit];
-            const PieceCode victim = Board[target];
-            const int delta        = (victim & VALUE_MASK) * MATERIAL_UNIT + Board[target + BONUS_OFFSET] -
+            const Square target = BULK.squareOf[bit];
+            const int delta     = BULK.captureGain[Board[target] & VALUE_MASK] + Board[target + BONUS_OFFSET] -
                               Board[BULK.squareOf[origin] + BONUS_OFFSET];
-            if (IsKing(victim) || delta >= cut) walks |= BitAt(origin);
+            // A king's capture too; and then the node stops, and its largest delta is never read.
+            if (delta >= cut) walks |= BitAt(origin);
             if (delta > largest) largest = delta;
         };
         for (SquareSet set = takesA; set; set &= set - 1) capture(LowestBit(set), LowestBit(set) - TakeA);

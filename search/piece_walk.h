@@ -99,41 +99,86 @@ constexpr WalkLines MakeWalkLines() {
 
 constexpr WalkLines WALK_LINES = MakeWalkLines();
 
-// Where the walk of a knight, bishop, rook, queen or king (PieceType `Type`) on `bit` stops, when
-// its moves go to `targets` and it stops at the first move onto one of `stops` (a part of
-// `targets`, not empty): that target's bit, with `before` raised by the moves before it. The walk
-// takes its steps in order, each ray nearest square first, so the first stop is on the first line
-// (the one target of a knight's step, else the ray of the step) that holds one, and the nearest on
-// it. A king's line is the whole ray too: its targets on a ray are the square next to it and,
-// sideways, its castling target beyond. A knight's target of a step is the origin's bit moved by
-// the step's distance, where it lies among `targets`: a distance that wraps around the board's edge
-// ends on a square no step of the knight reaches.
+// The first of a knight's, bishop's, rook's, queen's or king's (PieceType `Type`) targets in walk
+// order, when its moves from `bit` go to `targets` (not empty). The walk takes its steps in order,
+// each ray nearest square first, so the first target is on the first line (the one target of a
+// knight's step, else the ray of the step) that holds one, and the nearest on it. A king's line is
+// the whole ray too: its targets on a ray are the square next to it and, sideways, its castling
+// target beyond. A knight's target of a step is the origin's bit moved by the step's distance,
+// where it lies among `targets`: a distance that wraps around the board's edge ends on a square no
+// step of the knight reaches.
 template <int Type>
-[[gnu::always_inline]] inline int FirstStop(int bit, SquareSet targets, SquareSet stops, int& before) {
-    SquareSet passed = 0;  // the targets of the lines before: lines never meet, one count
+[[gnu::always_inline]] inline int FirstTarget(int bit, SquareSet targets) {
 #pragma GCC unroll 8
     for (int d = 0; d < WALK_LINES.count[Type]; ++d) {
         const int line = WALK_LINES.of[Type][d];
         if constexpr (Type == KNIGHT_TYPE) {
             const SquareSet square = targets & (line > 0 ? BitAt(bit) << line : BitAt(bit) >> -line);
-            if (square & stops) {
-                before += CountOf(passed);
-                return LowestBit(square);
-            }
-            passed |= square;
+            if (square) return LowestBit(square);
         } else {
-            const SquareSet ray  = targets & ATTACKS.ray[line][bit];
-            const SquareSet hits = ray & stops;
-            if (hits) {
-                // The first four rays go to higher bits.
-                const int first = line < 4 ? LowestBit(hits) : 63 - __builtin_clzll(hits);
-                before += CountOf(passed | (ray & (line < 4 ? BitAt(first) - 1 : ~SquareSet{0} << first << 1)));
-                return first;
+            const SquareSet ray = targets & ATTACKS.ray[line][bit];
+            // The first four rays go to higher bits.
+            if (ray) return line < 4 ? LowestBit(ray) : 63 - __builtin_clzll(ray);
+        }
+    }
+    __builtin_unreachable();  // every target lies on a line
+}
+
+}  // namespace
+
+// For each origin and target, the squares a piece's walk visits before that target (see
+// FirstTarget): every square of the lines before the target's, and the nearer ones on its line.
+// [0] for the queen's lines, which a rook's, a bishop's and a king's keep in the same order (their
+// targets lie on their own lines only), [1] for the knight's. One table for every processor path.
+struct WalkPrecedence {
+    std::uint64_t before[2][64][64];
+};
+
+constexpr WalkPrecedence MakeWalkPrecedence() {
+    WalkPrecedence table{};
+    for (int bit = 0; bit < 64; ++bit) {
+        std::uint64_t passed = 0;
+        for (int d = 0; d < WALK_LINES.count[QUEEN_TYPE]; ++d) {
+            const int line          = WALK_LINES.of[QUEEN_TYPE][d];
+            const std::uint64_t ray = ATTACKS.ray[line][bit];
+            std::uint64_t nearer    = 0;
+            const int step          = line < 4 ? 1 : -1;
+            for (int target = bit + step; target >= 0 && target < 64; target += step) {
+                if (!(ray & BitAt(target))) continue;
+                table.before[0][bit][target] = passed | nearer;
+                nearer |= BitAt(target);
             }
             passed |= ray;
         }
+        passed = 0;
+        for (int d = 0; d < WALK_LINES.count[KNIGHT_TYPE]; ++d) {
+            const int target = bit + WALK_LINES.of[KNIGHT_TYPE][d];
+            if (target < 0 || target >= 64 || !(ATTACKS.knight[bit] & BitAt(target))) continue;
+            table.before[1][bit][target] = passed;
+            passed |= BitAt(target);
+        }
     }
-    __builtin_unreachable();  // `stops` is a part of `targets`, and every target lies on a line
+    return table;
+}
+
+inline constexpr WalkPrecedence WALK_PRECEDENCE = MakeWalkPrecedence();
+
+namespace {
+
+// Where the walk of a knight, bishop, rook, queen or king (PieceType `Type`) on `bit` stops, when
+// its moves go to `targets` and it stops at the first move onto one of `stops` (a part of
+// `targets`, not empty): that target's bit, with `before` raised by the moves before it. The first
+// stop is the one before which the walk visits no other (WALK_PRECEDENCE), most often the only one.
+template <int Type>
+[[gnu::always_inline]] inline int FirstStop(int bit, SquareSet targets, SquareSet stops, int& before) {
+    const std::uint64_t* const earlier = WALK_PRECEDENCE.before[Type == KNIGHT_TYPE][bit];
+    for (SquareSet rest = stops;; rest &= rest - 1) {
+        const int stop = LowestBit(rest);
+        if (!(earlier[stop] & stops)) {
+            before += CountOf(targets & earlier[stop]);
+            return stop;
+        }
+    }
 }
 
 // The moves of one piece as WalkMoves produces them, for a piece whose ValueCode (and so its type

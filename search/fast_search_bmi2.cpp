@@ -28,6 +28,10 @@
 #pragma clang attribute push(__attribute__((target("popcnt,bmi,bmi2,lzcnt"))), apply_to = function)
 #else
 #pragma GCC target("popcnt,bmi,bmi2,lzcnt")
+// Switches as trees of compares, not tables of jumps: the piece dispatch's indirect jump waits on
+// a chain of loads (the piece's square, code and kind, then the table's entry), and the compares
+// measured faster here (bench time about 3 % less, for 0.3 more instructions per node).
+#pragma GCC optimize("no-jump-tables")
 #endif
 #define OSTREL_POPCOUNT_PATH
 #define OSTREL_PEXT_PATH

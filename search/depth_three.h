@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "board/board.h"
 #include "search/deep_make.h"
@@ -43,21 +44,20 @@ int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squ
     int childBeta        = -alpha;
     const int childPly   = ply + 1;
     // One child: make, search, unmake, and the node's tests; true when the node stops here. What
-    // does not change from child to child is copied in, which keeps more of it in registers.
-    const auto child = [&, childAlpha, childPly, epSquare, eval, budget ](const Move& move, auto value, int originBonus)
-        __attribute__((always_inline)) {
-        constexpr int Value = decltype(value)::value;
-        if (IsKing(move.victim)) {
-            result = KING_CAPTURE_SCORE;
-            return true;
-        }
-        constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
+    // does not change from child to child is copied in, which keeps more of it in registers. With
+    // `plain`, the mover is a pawn whose move neither promotes nor lands on the en-passant square,
+    // after no en-passant capture: that child needs none of their make, unmake and resync.
+    const auto play = [&, childAlpha, childPly, epSquare, eval, budget ](
+        const Move& move, auto value, auto plain, int originBonus) __attribute__((always_inline)) {
+        constexpr int Value      = decltype(value)::value;
+        constexpr bool Plain     = decltype(plain)::value;
+        constexpr bool MayBePawn = (Value == PAWN_VALUE || Value == ANY_VALUE) && !Plain;
         const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
-        const MoveEffect effect  = Make<Value>(move, epSquare, originBonus);
+        const MoveEffect effect  = Make<Value, Plain>(move, epSquare, originBonus);
         EvalScore                = -eval - effect.delta;
         if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
-        const bool pawn      = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
-        const ChildSets sets = SetsAfter<Value>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
+        const bool pawn      = !Plain && (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+        const ChildSets sets = SetsAfter<Value, Plain>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
         const int reply =
             effect.kingOrigin == NO_SQUARE
                 ? Frontier<false, false, ChildColour>(childAlpha, childBeta, childPly, effect.newEpSquare, NO_SQUARE,
@@ -92,6 +92,19 @@ int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squ
             childBeta = reply;
         }
         return false;
+    };
+    const auto child = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
+        constexpr int Value = decltype(value)::value;
+        if (IsKing(move.victim)) {
+            result = KING_CAPTURE_SCORE;
+            return true;
+        }
+        if constexpr (Value == PAWN_VALUE) {
+            if (!strange && move.target != epSquare && !((move.step + move.target + 1) & 0x80)) {
+                return play(move, value, std::true_type{}, originBonus);
+            }
+        }
+        return play(move, value, std::false_type{}, originBonus);
     };
     const bool stopped = WalkPieces(own, 0, Side, epSquare, NO_SQUARE, child);
     SideToMove         = Side;

@@ -109,12 +109,14 @@ template <int Value, bool Plain = false>
 [[gnu::always_inline]] inline ChildSets SetsAfter(const Move& move, const MoveEffect& effect, int side, bool reread,
                                                   SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
-    const SquareSet moved    = Bit(move.origin) | Bit(move.target);
+    // The walk's squares are on the board: their bits need no mask.
+    const SquareSet originBit = BITS.bitOf[move.origin], targetBit = BITS.bitOf[move.target];
+    const SquareSet moved = originBit | targetBit;
     // While the pawn sets are in use they hold exactly the board's pawns: none on the origin of a
     // mover of another ValueCode.
-    const SquareSet cleared = MayBePawn ? moved : Bit(move.target);
+    const SquareSet cleared = MayBePawn ? moved : targetBit;
     // Plain numbers until the end, which the compiler keeps in registers.
-    SquareSet childOwn     = other & ~Bit(move.target);
+    SquareSet childOwn     = other & ~targetBit;
     SquareSet childOther   = own ^ moved;
     SquareSet childPawns   = pawns & ~cleared;
     SquareSet childUnmoved = unmoved & ~cleared;
@@ -122,7 +124,7 @@ template <int Value, bool Plain = false>
         ResyncSides(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
         ResyncSides(move.target, side ^ SIDE_FLIP, childOwn, childOther);
     }
-    if (MayBePawn && (Plain || IsPawnCell(move.target))) childPawns |= Bit(move.target);
+    if (MayBePawn && (Plain || IsPawnCell(move.target))) childPawns |= targetBit;
     if (effect.enPassantCapture) {
         ResyncSides(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
         ResyncPawnSets(move.target ^ 16, childPawns, childUnmoved);

@@ -16,8 +16,9 @@
 namespace {
 
 // MakeMove's steps on the cells for a mover whose ValueCode is known at compile time, in the same
-// order, without the tests that cannot hold for it; `originBonus` is the origin's bonus cell.
-template <int Value>
+// order, without the tests that cannot hold for it; `originBonus` is the origin's bonus cell. With
+// `Plain`, the caller has found that a pawn's move neither promotes nor lands on `epSquare`.
+template <int Value, bool Plain = false>
 [[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare, int originBonus) {
     const int code        = CodeOf<Value>(move.mover);
     const int Type        = code & TYPE_MASK;
@@ -43,7 +44,7 @@ template <int Value>
     Board[origin] = 0;
     int delta     = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
     if (code <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - originBonus;
-    if (Type == PAWN_TYPE) {
+    if (Type == PAWN_TYPE && !Plain) {
         if ((move.step + target + 1) & 0x80) {
             Board[target] ^= PROMOTION_MASK;
             delta += PROMOTION_GAIN;
@@ -102,17 +103,20 @@ struct ChildSets {
 // pawn's. A piece of one colour leaves its origin and takes the target from the other side; with
 // `reread` (a mover of both colours, or a pawn whose origin an en-passant unmake may have given to
 // the other side: see Interior) both cells are read again. No pawn is left on the origin or the
-// target unless the mover is one and did not promote; none is unmoved there.
-template <int Value>
+// target unless the mover is one and did not promote; none is unmoved there. With `Plain` (as for
+// Make) the mover is a pawn that stays one.
+template <int Value, bool Plain = false>
 [[gnu::always_inline]] inline ChildSets SetsAfter(const Move& move, const MoveEffect& effect, int side, bool reread,
                                                   SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
-    const SquareSet moved    = Bit(move.origin) | Bit(move.target);
+    // The walk's squares are on the board: their bits need no mask.
+    const SquareSet originBit = BITS.bitOf[move.origin], targetBit = BITS.bitOf[move.target];
+    const SquareSet moved = originBit | targetBit;
     // While the pawn sets are in use they hold exactly the board's pawns: none on the origin of a
     // mover of another ValueCode.
-    const SquareSet cleared = MayBePawn ? moved : Bit(move.target);
+    const SquareSet cleared = MayBePawn ? moved : targetBit;
     // Plain numbers until the end, which the compiler keeps in registers.
-    SquareSet childOwn     = other & ~Bit(move.target);
+    SquareSet childOwn     = other & ~targetBit;
     SquareSet childOther   = own ^ moved;
     SquareSet childPawns   = pawns & ~cleared;
     SquareSet childUnmoved = unmoved & ~cleared;
@@ -120,7 +124,7 @@ template <int Value>
         ResyncSides(move.origin, side ^ SIDE_FLIP, childOwn, childOther);
         ResyncSides(move.target, side ^ SIDE_FLIP, childOwn, childOther);
     }
-    if (MayBePawn && IsPawnCell(move.target)) childPawns |= Bit(move.target);
+    if (MayBePawn && (Plain || IsPawnCell(move.target))) childPawns |= targetBit;
     if (effect.enPassantCapture) {
         ResyncSides(move.target ^ 16, side ^ SIDE_FLIP, childOwn, childOther);
         ResyncPawnSets(move.target ^ 16, childPawns, childUnmoved);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Nodes of depth 3 in the fast search: every child is a depth-2 node.
+// Nodes of depth 3 and 4 in the fast search: every child is a depth-2 node, or one of depth 3.
 //
-// What: Interior's node procedure for depth 3, for one side to move (Colour: 0 for White, 1 for
-// Black), on a board whose sets describe it (SetsDescribeBoard: no piece of two colours) and not
-// after castling; Interior keeps the rest. Why: nine deep nodes in ten are of depth 3, and they make
-// every move. Here the side and the child's procedure and colour are known at compile time, no
+// What: Interior's node procedure for depth 3 and 4, for one side to move (Colour: 0 for White, 1
+// for Black), on a board whose sets describe it (SetsDescribeBoard: no piece of two colours) and not
+// after castling; Interior keeps the rest. Why: nine deep nodes in ten are of depth 3, most others
+// of depth 4, and they make every move. Here the side and the child's procedure and colour are
+// known at compile time (a depth-4 node's child after castling, or once the sets no longer describe
+// the board, goes to Interior, as Deeper would send it), no
 // mover has both colours, and the engine-wide state is written only where it changes: SideToMove
 // holds the child's side for the whole walk and EvalScore is set once per child, both given back
 // before the node returns (nothing between reads them: the walk has the side as a constant and the
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "board/board.h"
 #include "search/deep_make.h"
@@ -23,11 +26,16 @@
 
 namespace {
 
-// A node of depth 3 for the side `Colour`, outside castling, on a board the sets describe.
-template <int Colour>
-int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other, SquareSet pawns,
-               SquareSet unmoved) {
-    if constexpr (TRACE_CHECKS) CheckSets(own, other, pawns, unmoved, "depth 3");
+int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
+             SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved);
+
+// A node of depth `Depth` (3 or 4) for the side `Colour`, outside castling, on a board the sets
+// describe.
+template <int Colour, int Depth>
+int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other, SquareSet pawns,
+              SquareSet unmoved) {
+    static_assert(Depth == 3 || Depth == 4);
+    if constexpr (TRACE_CHECKS) CheckSets(own, other, pawns, unmoved, Depth == 3 ? "depth 3" : "depth 4");
     constexpr int Side        = Colour == 0 ? WHITE : BLACK;
     constexpr int ChildColour = 1 - Colour;
     ++NodeCount;
@@ -43,27 +51,36 @@ int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squ
     int childBeta        = -alpha;
     const int childPly   = ply + 1;
     // One child: make, search, unmake, and the node's tests; true when the node stops here. What
-    // does not change from child to child is copied in, which keeps more of it in registers.
-    const auto child = [&, childAlpha, childPly, epSquare, eval, budget ](const Move& move, auto value, int originBonus)
-        __attribute__((always_inline)) {
-        constexpr int Value = decltype(value)::value;
-        if (IsKing(move.victim)) {
-            result = KING_CAPTURE_SCORE;
-            return true;
-        }
-        constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
+    // does not change from child to child is copied in, which keeps more of it in registers. With
+    // `plain`, the mover is a pawn whose move neither promotes nor lands on the en-passant square,
+    // after no en-passant capture: that child needs none of their make, unmake and resync.
+    const auto play = [&, childAlpha, childPly, epSquare, eval, budget ](
+        const Move& move, auto value, auto plain, int originBonus) __attribute__((always_inline)) {
+        constexpr int Value      = decltype(value)::value;
+        constexpr bool Plain     = decltype(plain)::value;
+        constexpr bool MayBePawn = (Value == PAWN_VALUE || Value == ANY_VALUE) && !Plain;
         const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
-        const MoveEffect effect  = Make<Value>(move, epSquare, originBonus);
+        const MoveEffect effect  = Make<Value, Plain>(move, epSquare, originBonus);
         EvalScore                = -eval - effect.delta;
         if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
-        const bool pawn      = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
-        const ChildSets sets = SetsAfter<Value>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
-        const int reply =
-            effect.kingOrigin == NO_SQUARE
-                ? Frontier<false, false, ChildColour>(childAlpha, childBeta, childPly, effect.newEpSquare, NO_SQUARE,
-                                                      NO_SQUARE, sets.own, sets.other, sets.pawns, sets.unmoved)
-                : FrontierOf<false, true>(childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
-                                          effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
+        const bool pawn      = !Plain && (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+        const ChildSets sets = SetsAfter<Value, Plain>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
+        int reply            = 0;
+        if constexpr (Depth == 3) {
+            reply =
+                effect.kingOrigin == NO_SQUARE
+                    ? Frontier<false, false, ChildColour>(childAlpha, childBeta, childPly, effect.newEpSquare,
+                                                          NO_SQUARE, NO_SQUARE, sets.own, sets.other, sets.pawns,
+                                                          sets.unmoved)
+                    : FrontierOf<false, true>(childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
+                                              effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
+        } else {
+            reply = effect.kingOrigin == NO_SQUARE && SetsDescribeBoard
+                        ? SidedNode<ChildColour, 3>(childAlpha, childBeta, childPly, effect.newEpSquare, sets.own,
+                                                    sets.other, sets.pawns, sets.unmoved)
+                        : Interior(3, childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
+                                   effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
+        }
         Unmake<Value>(move, effect, epSquare);
         // As in Interior: the unmake of an en-passant capture may change the board.
         if (effect.enPassantCapture) {
@@ -92,6 +109,19 @@ int DepthThree(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squ
             childBeta = reply;
         }
         return false;
+    };
+    const auto child = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
+        constexpr int Value = decltype(value)::value;
+        if (IsKing(move.victim)) {
+            result = KING_CAPTURE_SCORE;
+            return true;
+        }
+        if constexpr (Value == PAWN_VALUE) {
+            if (!strange && move.target != epSquare && !((move.step + move.target + 1) & 0x80)) {
+                return play(move, value, std::true_type{}, originBonus);
+            }
+        }
+        return play(move, value, std::false_type{}, originBonus);
     };
     const bool stopped = WalkPieces(own, 0, Side, epSquare, NO_SQUARE, child);
     SideToMove         = Side;

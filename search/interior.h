@@ -19,17 +19,19 @@
 
 namespace {
 
-int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
-             SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved);
-
-// A node of depth 3 or more: DepthThree where it serves, else Interior.
+// A node of depth 3 or more: SidedNode where it serves, else Interior.
 [[gnu::always_inline]] inline int Deeper(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
                                          Square castleThrough, SquareSet own, SquareSet other, SquareSet pawns,
                                          SquareSet unmoved) {
     // A side of neither colour (or both) moves on odd boards only: Interior reads it from SideToMove.
-    if (depth == 3 && SetsDescribeBoard && castleFrom == NO_SQUARE && castleThrough == NO_SQUARE) {
-        if (SideToMove == WHITE) return DepthThree<0>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
-        if (SideToMove == BLACK) return DepthThree<1>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+    if (depth <= 4 && SetsDescribeBoard && castleFrom == NO_SQUARE && castleThrough == NO_SQUARE) {
+        if (depth == 3) {
+            if (SideToMove == WHITE) return SidedNode<0, 3>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+            if (SideToMove == BLACK) return SidedNode<1, 3>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+        } else {
+            if (SideToMove == WHITE) return SidedNode<0, 4>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+            if (SideToMove == BLACK) return SidedNode<1, 4>(alpha, beta, ply, epSquare, own, other, pawns, unmoved);
+        }
     }
     return Interior(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough, own, other, pawns, unmoved);
 }

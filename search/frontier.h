@@ -147,12 +147,11 @@ template <int Colour>
 }
 
 // A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), by its first
-// move where every move cuts, else by the plain walk. Each is a function of its own; this one only
-// chooses, inside its caller, which then calls the one chosen with its arguments as they are.
+// move where every move cuts, else by the plain walk. Each is a function of its own, so that this
+// one only chooses and its calls are jumps.
 template <bool Root, bool Castled, int Colour>
-[[gnu::always_inline]] inline int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
-                                           Square castleThrough, SquareSet own, SquareSet other, SquareSet pawnSet,
-                                           SquareSet unmovedPawns) {
+int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
+             SquareSet other, SquareSet pawnSet, SquareSet unmovedPawns) {
     if constexpr (TRACE_CHECKS) CheckSets(own, other, pawnSet, unmovedPawns, "depth 2");
     if constexpr (!Root && !Castled) {
         const std::int64_t left = NodeBudget - (NodeCount + 1);  // leaves that keep NodeCount within the budget

@@ -439,6 +439,17 @@ INSTANTIATE_TEST_SUITE_P(Programs, Stress, testing::ValuesIn(PROGRAMS),
 
 // ---- Unit-level cases on the engine's own state -------------------------------------------------
 
+// The small stack's size: a mebibyte, as the lean program is run with. The sanitizers' frames are
+// tens of times the shipped build's (a depth-3 node takes 440 bytes there, about 17 KB under the
+// address sanitizer), so 64 nested probes need more; the small stack is checked by the test preset.
+constexpr std::size_t SmallStackBytes() {
+#ifdef OSTREL_SANITIZED
+    return std::size_t{8} << 20;
+#else
+    return std::size_t{1} << 20;
+#endif
+}
+
 // Runs the command loop on `input` in a thread whose stack is as small as the lean program's.
 std::string RunLoopInSmallStack(const std::string& input) {
     struct Job {
@@ -459,7 +470,7 @@ std::string RunLoopInSmallStack(const std::string& input) {
     };
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 1 << 20);
+    pthread_attr_setstacksize(&attributes, SmallStackBytes());
     pthread_t thread;
     EXPECT_EQ(pthread_create(&thread, &attributes, body, &job), 0);
     pthread_join(thread, nullptr);

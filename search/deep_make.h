@@ -4,7 +4,7 @@
 // What: MakeMove's and UnmakeMove's changes to the cells, with the mover's ValueCode known at
 // compile time, so that a knight's make has no pawn or castling tests; the side to move and the
 // evaluation are left to the caller. Why: these nodes make every move, and a depth-3 node knows the
-// child's side and evaluation without reading them back (depth_three.h).
+// child's side and evaluation without reading them back (sided_node.h).
 #pragma once
 
 #include "board/board.h"

@@ -9,11 +9,11 @@
 
 #include "board/board.h"
 #include "search/deep_make.h"
-#include "search/depth_three.h"
 #include "search/frontier.h"
 #include "search/make.h"
 #include "search/piece_walk.h"
 #include "search/search.h"
+#include "search/sided_node.h"
 #include "search/square_sets.h"
 #include "search/trace_checks.h"
 

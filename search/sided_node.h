@@ -6,11 +6,11 @@
 // after castling; Interior keeps the rest. Why: nine deep nodes in ten are of depth 3, most others
 // of depth 4, and they make every move. Here the side and the child's procedure and colour are
 // known at compile time (a depth-4 node's child after castling, or once the sets no longer describe
-// the board, goes to Interior, as Deeper would send it), no
-// mover has both colours, and the engine-wide state is written only where it changes: SideToMove
-// holds the child's side for the whole walk and EvalScore is set once per child, both given back
-// before the node returns (nothing between reads them: the walk has the side as a constant and the
-// node keeps its own evaluation, which its children leave as they found it).
+// the board, goes to Interior, as Deeper would send it), no mover has both colours, and the
+// engine-wide state is written only where it changes: SideToMove holds the child's side for the
+// whole walk and EvalScore is set once per child, both given back before the node returns (nothing
+// between reads them: the walk has the side as a constant and the node keeps its own evaluation,
+// which its children leave as they found it).
 #pragma once
 
 #include <cstdint>

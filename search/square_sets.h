@@ -78,7 +78,6 @@ struct AttackTables {
     SquareSet king[64];            // one step in every direction, no castling
     SquareSet pawnCapture[2][64];  // [0] white, [1] black: the two diagonal squares ahead
     SquareSet ray[8][64];          // every square of the ray, the origin excluded
-    SquareSet bonusAbove[8];       // [b + 1]: squares whose bonus exceeds b, for b = -1 .. 6
 };
 
 constexpr int BonusOf(Square square) {
@@ -103,21 +102,11 @@ constexpr AttackTables MakeAttackTables() {
             if (IsOnBoard(origin + step)) tables.pawnCapture[0][bit] |= Bit(origin + step);
             if (IsOnBoard(origin - step)) tables.pawnCapture[1][bit] |= Bit(origin - step);
         }
-        for (int bound = -1; bound < 7; ++bound) {
-            if (BonusOf(origin) > bound) tables.bonusAbove[bound + 1] |= Bit(origin);
-        }
     }
     return tables;
 }
 
 constexpr AttackTables ATTACKS = MakeAttackTables();
-
-// Squares whose positional bonus exceeds `bound`, for any bound.
-[[gnu::always_inline]] inline SquareSet BonusAbove(int bound) {
-    if (bound >= 6) return 0;
-    if (bound < 0) return ~SquareSet{0};
-    return ATTACKS.bonusAbove[bound + 1];
-}
 
 #ifndef OSTREL_PEXT_PATH
 // Slider targets by lines, from tables of a few KB (the BMI2 path has search/pext_sliders.h instead). A line (rank,
@@ -214,15 +203,6 @@ static_assert(LINES.gatherIsOneToOne);
            DiagonalTargets(bit, LINES.antidiagonal[bit], occupied);
 }
 #endif
-
-// The squares holding a piece of `side`, by the same test as the walk's.
-inline SquareSet PiecesOf(int side) {
-    SquareSet pieces = 0;
-    for (int bit = 0; bit < 64; ++bit) {
-        if (Board[SquareOfBit(bit)] & side) pieces |= BitAt(bit);
-    }
-    return pieces;
-}
 
 // Whether `square` holds a pawn (by its ValueCode), for the pawn sets the fast search hands down.
 [[gnu::always_inline]] inline bool IsPawnCell(Square square) {

@@ -14,6 +14,7 @@
 #include "search/bulk_tables.h"
 #include "search/frontier_leaves.h"
 #include "search/pawn_count.h"
+#include "search/piece_kinds.h"
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
@@ -81,7 +82,6 @@ template <int Colour>
 template <int Colour, int Cut>
 [[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other,
                                   SquareSet pawnSet, SquareSet unmovedPawns) {
-    constexpr int ToWhite = Colour == 0 ? 0 : SIDE_FLIP;
     // No leaf can exceed the budget (see Frontier): the leaves are counted up, and NodeCount
     // written once, at the end.
     int leaves               = 0;
@@ -196,9 +196,9 @@ template <int Colour, int Cut>
     for (SquareSet rest = own; rest;) {
         const int bit = LowestBit(rest);
         rest &= rest - 1;
-        const Square origin   = BULK.squareOf[bit];
-        const PieceCode mover = Board[origin];
-        switch (BULK.kind[(mover ^ ToWhite) & 0xff]) {
+        const Square origin = BULK.squareOf[bit];
+        // The kind from the bit alone (piece_kinds.h): the cell is read only where it is needed.
+        switch (KINDS.of[bit]) {
             case PAWN_KIND:
             case UNMOVED_PAWN_KIND:
                 if (unsortedPawns) {
@@ -211,7 +211,7 @@ template <int Colour, int Cut>
                 }
                 if (epSquare - origin != 15 * Up && epSquare - origin != 16 * Up && epSquare - origin != 17 * Up &&
                     epSquare - origin != 32 * Up) {
-                    if (walkPawn(bit, origin, mover)) goto stop;
+                    if (walkPawn(bit, origin, Board[origin])) goto stop;
                     continue;
                 }
                 break;
@@ -253,12 +253,12 @@ template <int Colour, int Cut>
             case WALKED_KIND:
                 break;
             default:
-                __builtin_unreachable();  // BULK.kind holds no other kind
+                __builtin_unreachable();  // KINDS holds no other kind
         }
         {
             // Walked move by move: a pawn that may stop the node or change the board, or a piece no
             // game has.
-            const BulkWalk walk = WalkInBulk<Colour>(bit, mover, leaves, best, alpha, beta, epSquare, own);
+            const BulkWalk walk = WalkInBulk<Colour>(bit, Board[origin], leaves, best, alpha, beta, epSquare, own);
             leaves              = walk.leaves;
             best                = walk.best;
             if (walk.stops) {

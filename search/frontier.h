@@ -53,7 +53,6 @@ constexpr int WALK_FIRST_MOVE = INT_MIN;
 template <int Colour>
 [[gnu::always_inline]] inline int FirstMove(int beta, Square epSquare, SquareSet own, SquareSet other) {
     constexpr int Side       = Colour == 0 ? WHITE : BLACK;
-    constexpr int ToWhite    = Colour == 0 ? 0 : SIDE_FLIP;
     constexpr int Up         = Colour == 0 ? 1 : -1;
     const SquareSet notOwn   = ~own;
     const SquareSet occupied = own | other;
@@ -65,10 +64,9 @@ template <int Colour>
         return true;
     };
     for (SquareSet rest = own; rest; rest &= rest - 1) {
-        const int bit         = LowestBit(rest);
-        const Square origin   = BULK.squareOf[bit];
-        const PieceCode mover = Board[origin];
-        switch (BULK.kind[(mover ^ ToWhite) & 0xff]) {
+        const int bit       = LowestBit(rest);
+        const Square origin = BULK.squareOf[bit];
+        switch (KINDS.of[bit]) {  // piece_kinds.h
             case PAWN_KIND:
             case UNMOVED_PAWN_KIND: {
                 // WalkPawn's order: the capture toward the a-file (Black's: the h-file), the step

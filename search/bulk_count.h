@@ -76,12 +76,12 @@ template <int Colour>
 
 // A depth-2 node away from the root, not after castling, whose leaves are counted in bulk: more
 // leaves are left before the budget than it can have, every piece has one colour bit and the pawn
-// sets hold the board's pawns, and not every move cuts (see Frontier). Its side is `Colour`.
+// sets (DEPTH_TWO_PAWNS) hold the board's pawns, and not every move cuts (see Frontier). Its side is `Colour`.
 // `Cut` tells how far beta lies above the node's score (see the cut classes above), so that the
 // tests a class cannot pass are left out.
 template <int Colour, int Cut>
-[[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other,
-                                  SquareSet pawnSet, SquareSet unmovedPawns) {
+[[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other) {
+    const SquareSet pawnSet = DEPTH_TWO_PAWNS.pawns, unmovedPawns = DEPTH_TWO_PAWNS.unmoved;
     // No leaf can exceed the budget (see Frontier): the leaves are counted up, and NodeCount
     // written once, at the end.
     int leaves               = 0;

@@ -14,6 +14,7 @@
 #include "search/bulk_tables.h"
 #include "search/frontier_leaves.h"
 #include "search/pawn_count.h"
+#include "search/piece_kinds.h"
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
@@ -75,13 +76,12 @@ template <int Colour>
 
 // A depth-2 node away from the root, not after castling, whose leaves are counted in bulk: more
 // leaves are left before the budget than it can have, every piece has one colour bit and the pawn
-// sets hold the board's pawns, and not every move cuts (see Frontier). Its side is `Colour`.
+// sets (DEPTH_TWO_PAWNS) hold the board's pawns, and not every move cuts (see Frontier). Its side is `Colour`.
 // `Cut` tells how far beta lies above the node's score (see the cut classes above), so that the
 // tests a class cannot pass are left out.
 template <int Colour, int Cut>
-[[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other,
-                                  SquareSet pawnSet, SquareSet unmovedPawns) {
-    constexpr int ToWhite = Colour == 0 ? 0 : SIDE_FLIP;
+[[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other) {
+    const SquareSet pawnSet = DEPTH_TWO_PAWNS.pawns, unmovedPawns = DEPTH_TWO_PAWNS.unmoved;
     // No leaf can exceed the budget (see Frontier): the leaves are counted up, and NodeCount
     // written once, at the end.
     int leaves               = 0;
@@ -103,12 +103,12 @@ template <int Colour, int Cut>
     // A piece whose moves go to `targets` (PieceType Type): counted, its targets recorded for the
     // best score, if no move may cut or capture a king; else the node ends at the first such move
     // in walk order, found from the sets. True when the node stops.
-    const auto count = [&](auto typeTag, int bit, Square origin, SquareSet targets) __attribute__((always_inline)) {
+    const auto count = [&](auto typeTag, int bit, SquareSet targets) __attribute__((always_inline)) {
         constexpr int Type        = decltype(typeTag)::value;
         constexpr bool BonusPiece = Type != ROOK_TYPE && Type != QUEEN_TYPE;
         const SquareSet quiet     = targets & pawns.empty;
         const SquareSet captures  = targets ^ quiet;  // targets hold no own piece
-        const int originBonus     = BonusPiece ? Board[origin + BONUS_OFFSET] : 0;
+        const int originBonus     = BonusPiece ? Board[BULK.squareOf[bit] + BONUS_OFFSET] : 0;
         SquareSet stops           = 0;
         if constexpr (QuietMayCut) stops = quiet & (BonusPiece ? quietStops[originBonus] : plainStops);
         if (captures) {
@@ -196,9 +196,10 @@ template <int Colour, int Cut>
     for (SquareSet rest = own; rest;) {
         const int bit = LowestBit(rest);
         rest &= rest - 1;
-        const Square origin   = BULK.squareOf[bit];
-        const PieceCode mover = Board[origin];
-        switch (BULK.kind[(mover ^ ToWhite) & 0xff]) {
+        // The kind from the bit alone (piece_kinds.h): the square and the cell are read only
+        // where a case needs them.
+        const auto origin = [&] { return BULK.squareOf[bit]; };
+        switch (KINDS.of[bit]) {
             case PAWN_KIND:
             case UNMOVED_PAWN_KIND:
                 if (unsortedPawns) {
@@ -209,56 +210,57 @@ template <int Colour, int Cut>
                     rest &= ~pawns.counted;
                     if (pawns.counted & BitAt(bit)) continue;
                 }
-                if (epSquare - origin != 15 * Up && epSquare - origin != 16 * Up && epSquare - origin != 17 * Up &&
-                    epSquare - origin != 32 * Up) {
-                    if (walkPawn(bit, origin, mover)) goto stop;
+                if (const Square from = origin(); epSquare - from != 15 * Up && epSquare - from != 16 * Up &&
+                                                  epSquare - from != 17 * Up && epSquare - from != 32 * Up) {
+                    if (walkPawn(bit, from, Board[from])) goto stop;
                     continue;
                 }
                 break;
             case KNIGHT_KIND:
-                if (count(Knight{}, bit, origin, BULK.knight[bit] & notOwn)) goto stop;
+                if (count(Knight{}, bit, BULK.knight[bit] & notOwn)) goto stop;
                 continue;
             // A slider whose every neighbour on its rays holds an own piece has no move.
             case BISHOP_KIND:
                 if ((BULK.diagonalNeighbours[bit] & notOwn) == 0) continue;
-                if (count(Bishop{}, bit, origin, BishopTargets(bit, occupied) & notOwn)) goto stop;
+                if (count(Bishop{}, bit, BishopTargets(bit, occupied) & notOwn)) goto stop;
                 continue;
             case ROOK_KIND:
                 if ((BULK.lineNeighbours[bit] & notOwn) == 0) continue;
-                if (count(Rook{}, bit, origin, RookTargets(bit, occupied) & notOwn)) goto stop;
+                if (count(Rook{}, bit, RookTargets(bit, occupied) & notOwn)) goto stop;
                 continue;
             case QUEEN_KIND:
                 if ((BULK.king[bit] & notOwn) == 0) continue;
-                if (count(Queen{}, bit, origin, (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
+                if (count(Queen{}, bit, (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
                     goto stop;
                 }
                 continue;
             case KING_KIND:
-                if (count(King{}, bit, origin, BULK.king[bit] & notOwn)) goto stop;
+                if (count(King{}, bit, BULK.king[bit] & notOwn)) goto stop;
                 continue;
             case UNMOVED_KING_KIND: {
                 // On its start square: its steps, and castling by the walk's rule. An unmoved king
                 // anywhere else is walked.
-                if (origin != (Colour == 0 ? 4 : 116)) break;
+                const Square from = origin();
+                if (from != (Colour == 0 ? 4 : 116)) break;
                 SquareSet targets = BULK.king[bit] & notOwn;
-                if (!Board[origin + 1] && !Board[origin + 2] && (Board[origin + 3] & UNMOVED)) {
+                if (!Board[from + 1] && !Board[from + 2] && (Board[from + 3] & UNMOVED)) {
                     targets |= BitAt(bit + 2);
                 }
-                if (!Board[origin - 1] && !Board[origin - 2] && !Board[origin - 3] && (Board[origin - 4] & UNMOVED)) {
+                if (!Board[from - 1] && !Board[from - 2] && !Board[from - 3] && (Board[from - 4] & UNMOVED)) {
                     targets |= BitAt(bit - 2);
                 }
-                if (count(King{}, bit, origin, targets)) goto stop;
+                if (count(King{}, bit, targets)) goto stop;
                 continue;
             }
             case WALKED_KIND:
                 break;
             default:
-                __builtin_unreachable();  // BULK.kind holds no other kind
+                __builtin_unreachable();  // KINDS holds no other kind
         }
         {
             // Walked move by move: a pawn that may stop the node or change the board, or a piece no
             // game has.
-            const BulkWalk walk = WalkInBulk<Colour>(bit, mover, leaves, best, alpha, beta, epSquare, own);
+            const BulkWalk walk = WalkInBulk<Colour>(bit, Board[origin()], leaves, best, alpha, beta, epSquare, own);
             leaves              = walk.leaves;
             best                = walk.best;
             if (walk.stops) {

@@ -53,7 +53,6 @@ constexpr int WALK_FIRST_MOVE = INT_MIN;
 template <int Colour>
 [[gnu::always_inline]] inline int FirstMove(int beta, Square epSquare, SquareSet own, SquareSet other) {
     constexpr int Side       = Colour == 0 ? WHITE : BLACK;
-    constexpr int ToWhite    = Colour == 0 ? 0 : SIDE_FLIP;
     constexpr int Up         = Colour == 0 ? 1 : -1;
     const SquareSet notOwn   = ~own;
     const SquareSet occupied = own | other;
@@ -65,10 +64,9 @@ template <int Colour>
         return true;
     };
     for (SquareSet rest = own; rest; rest &= rest - 1) {
-        const int bit         = LowestBit(rest);
-        const Square origin   = BULK.squareOf[bit];
-        const PieceCode mover = Board[origin];
-        switch (BULK.kind[(mover ^ ToWhite) & 0xff]) {
+        const int bit       = LowestBit(rest);
+        const Square origin = BULK.squareOf[bit];
+        switch (KINDS.of[bit]) {  // piece_kinds.h
             case PAWN_KIND:
             case UNMOVED_PAWN_KIND: {
                 // WalkPawn's order: the capture toward the a-file (Black's: the h-file), the step
@@ -148,31 +146,36 @@ template <int Colour>
 
 // A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), by its first
 // move where every move cuts, else by the plain walk. Each is a function of its own, so that this
-// one only chooses and its calls are jumps.
+// one only chooses and its calls are jumps, with its arguments where it was given them: all in
+// registers, the pawn sets in DEPTH_TWO_PAWNS (pawn_count.h).
 template <bool Root, bool Castled, int Colour>
-int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough, SquareSet own,
-             SquareSet other, SquareSet pawnSet, SquareSet unmovedPawns) {
-    if constexpr (TRACE_CHECKS) CheckSets(own, other, pawnSet, unmovedPawns, "depth 2");
+int FrontierChoice(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other, Square castleFrom,
+                   Square castleThrough) {
+    if constexpr (TRACE_CHECKS) CheckSets(own, other, DEPTH_TWO_PAWNS.pawns, DEPTH_TWO_PAWNS.unmoved, "depth 2");
     if constexpr (!Root && !Castled) {
         const std::int64_t left = NodeBudget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
         const int eval          = EvalScore;
         if (SetsDescribeBoard && left >= BULK_MARGIN && eval >= BULK_EVAL_FLOOR) {
             if (eval - 6 < beta) {
                 const int cut = beta - eval;
-                if (cut <= 6) {
-                    return CountInBulk<Colour, QUIET_CUT>(alpha, beta, ply, epSquare, own, other, pawnSet,
-                                                          unmovedPawns);
-                }
-                if (cut <= CAPTURE_FLOOR) {
-                    return CountInBulk<Colour, CAPTURE_CUT>(alpha, beta, ply, epSquare, own, other, pawnSet,
-                                                            unmovedPawns);
-                }
-                return CountInBulk<Colour, LARGE_CUT>(alpha, beta, ply, epSquare, own, other, pawnSet, unmovedPawns);
+                if (cut <= 6) return CountInBulk<Colour, QUIET_CUT>(alpha, beta, ply, epSquare, own, other);
+                if (cut <= CAPTURE_FLOOR)
+                    return CountInBulk<Colour, CAPTURE_CUT>(alpha, beta, ply, epSquare, own, other);
+                return CountInBulk<Colour, LARGE_CUT>(alpha, beta, ply, epSquare, own, other);
             }
             return FirstMoveCuts<Colour>(alpha, beta, ply, epSquare, own, other);
         }
     }
     return WalkFrontier<Root, Castled>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);
+}
+
+// A node of depth 2: its pawn sets handed on in DEPTH_TWO_PAWNS, the rest to FrontierChoice.
+template <bool Root, bool Castled, int Colour>
+[[gnu::always_inline]] inline int Frontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
+                                           Square castleThrough, SquareSet own, SquareSet other, SquareSet pawnSet,
+                                           SquareSet unmovedPawns) {
+    DEPTH_TWO_PAWNS = {pawnSet, unmovedPawns};
+    return FrontierChoice<Root, Castled, Colour>(alpha, beta, ply, epSquare, own, other, castleFrom, castleThrough);
 }
 
 // Frontier for the side to move (Colour: 0 for White, 1 for Black).

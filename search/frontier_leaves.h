@@ -10,10 +10,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "search/make.h"
 #include "search/move.h"
+#include "search/piece_kinds.h"
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
@@ -45,6 +48,16 @@ inline void CheckSets(SquareSet own, SquareSet other, SquareSet pawns, SquareSet
         pawns, [](PieceCode cell) { return (cell & VALUE_MASK) == PAWN_VALUE; }, where);
     CheckSquareSet(
         unmoved, [](PieceCode cell) { return (cell & VALUE_MASK) == PAWN_VALUE && (cell & UNMOVED); }, where);
+    // The kinds hold the side to move's pieces at every depth (piece_kinds.h).
+    for (int bit = 0; bit < 64; ++bit) {
+        const PieceCode cell = Board[SquareOfBit(bit)];
+        if ((own >> bit & 1) && KINDS.of[bit] != KindOf(cell)) {
+            std::printf("stale piece kind (%s) on bit %d: carried %d, board %d\n", where, bit, KINDS.of[bit],
+                        KindOf(cell));
+            std::fflush(stdout);
+            std::_Exit(STALE_SET_STATUS);
+        }
+    }
 }
 
 // Brings the two sets up to date with what `square` now holds.

@@ -41,6 +41,8 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
              SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     if constexpr (TRACE_CHECKS) CheckSets(own, other, pawns, unmoved, "depth 3 or more");
     ++NodeCount;
+    const PieceKinds kinds = KINDS;  // handed on to children of depth 3 or more (piece_kinds.h)
+
     const int side     = SideToMove;
     bool strange       = false;
     bool legal         = false;
@@ -66,6 +68,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
             const bool pawn       = (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
             const bool reread     = (move.mover & (side ^ SIDE_FLIP)) || (pawn && strange);
             const ChildSets child = SetsAfter<Value>(move, effect, side, reread, own, other, pawns, unmoved);
+            if (depth != 3) HandKindsOn<Value>(move, effect, kinds);
             const int score =
                 depth != 3 ? -Deeper(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
                                      effect.crossedSquare, child.own, child.other, child.pawns, child.unmoved)
@@ -116,18 +119,20 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
 
 // FastSearch on this path: the sets from the board, then the node of the given depth. A search
 // started inside another (a mate probe) leaves the outer one's SetsDescribeBoard as it was, unless
-// it changed the board.
+// it changed the board, and gives the outer one's piece kinds back.
 [[gnu::always_inline]] inline int EnterFastSearch(int depth, int alpha, int beta, int ply, Square epSquare,
                                                   Square castleFrom, Square castleThrough) {
-    const bool outer      = SetsDescribeBoard;
-    const bool outerCodes = GameCodesOnly;
-    const int side        = SideToMove;
-    // The four sets and the two flags in one pass over the board, passing over empty squares.
+    const bool outer            = SetsDescribeBoard;
+    const bool outerCodes       = GameCodesOnly;
+    const PieceKinds outerKinds = KINDS;
+    const int side              = SideToMove;
+    // The sets, the kinds and the two flags in one pass over the board, passing over empty squares.
     SquareSet own = 0, other = 0, pawns = 0, unmoved = 0;
     bool describes = true, gameCodes = true;
     for (int bit = 0; bit < 64; ++bit) {
         const PieceCode code = Board[SquareOfBit(bit)];
         if (code == 0) continue;
+        KINDS.of[bit]          = static_cast<std::uint8_t>(KindOf(code));
         const SquareSet square = BitAt(bit);
         if (code & side) own |= square;
         if (code & (side ^ SIDE_FLIP)) other |= square;
@@ -163,6 +168,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     }
     SetsDescribeBoard = outer && SetsDescribeBoard;
     GameCodesOnly     = outerCodes;
+    KINDS             = outerKinds;
     return result;
 }
 

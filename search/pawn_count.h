@@ -21,6 +21,16 @@ constexpr SquareSet RankSet(int rank) {
     return SquareSet{0xff} << (8 * rank);
 }
 
+// The pawn sets of the depth-2 node about to run (the board's pawns, and those unmoved), written
+// by its caller just before the call and read by the node as it starts, before anything it calls
+// can write them again: in engine-wide state, so that all of the node's arguments go in registers
+// and its choice (frontier.h) passes them on untouched.
+struct HandedPawns {
+    SquareSet pawns;
+    SquareSet unmoved;
+};
+HandedPawns DEPTH_TWO_PAWNS{};
+
 // The pawns of a node counted in bulk, and what their count needs.
 struct PawnCount {
     SquareSet counted;  // pawns none of whose moves may cut, capture a king or change the board

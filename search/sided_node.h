@@ -50,6 +50,14 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
     const int childAlpha = -beta;
     int childBeta        = -alpha;
     const int childPly   = ply + 1;
+    // A depth-4 node hands its children their kinds; a depth-3 node's children find theirs (piece_kinds.h).
+    [[maybe_unused]] const auto kinds = [] {
+        if constexpr (Depth == 4) {
+            return KINDS;
+        } else {
+            return 0;
+        }
+    }();
     // One child: make, search, unmake, and the node's tests; true when the node stops here. What
     // does not change from child to child is copied in, which keeps more of it in registers. With
     // `plain`, the mover is a pawn whose move neither promotes nor lands on the en-passant square,
@@ -75,6 +83,7 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
                     : FrontierOf<false, true>(childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
                                               effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
         } else {
+            HandKindsOn<Value, Plain>(move, effect, kinds);
             reply = effect.kingOrigin == NO_SQUARE && SetsDescribeBoard
                         ? SidedNode<ChildColour, 3>(childAlpha, childBeta, childPly, effect.newEpSquare, sets.own,
                                                     sets.other, sets.pawns, sets.unmoved)

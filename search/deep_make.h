@@ -17,8 +17,9 @@ namespace {
 
 // MakeMove's steps on the cells for a mover whose ValueCode is known at compile time, in the same
 // order, without the tests that cannot hold for it; `originBonus` is the origin's bonus cell. With
-// `Plain`, the caller has found that a pawn's move neither promotes nor lands on `epSquare`.
-template <int Value, bool Plain = false>
+// `Plain`, the caller has found that a pawn's move neither promotes nor lands on `epSquare`; with
+// `Lifted`, the walk has emptied the origin for all the piece's moves (target_walk.h).
+template <int Value, bool Plain = false, bool Lifted = false>
 [[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare, int originBonus) {
     const int code        = CodeOf<Value>(move.mover);
     const int Type        = code & TYPE_MASK;
@@ -41,8 +42,8 @@ template <int Value, bool Plain = false>
         }
     }
     Board[target] = mover & MOVED_MASK;
-    Board[origin] = 0;
-    int delta     = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
+    if (!Lifted) Board[origin] = 0;
+    int delta = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
     if (code <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - originBonus;
     if (Type == PAWN_TYPE && !Plain) {
         if ((move.step + target + 1) & 0x80) {
@@ -59,10 +60,10 @@ template <int Value, bool Plain = false>
 }
 
 // UnmakeMove's steps on the cells, the same way.
-template <int Value>
+template <int Value, bool Lifted = false>
 [[gnu::always_inline]] inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
-    const int Type     = CodeOf<Value>(move.mover) & TYPE_MASK;
-    Board[move.origin] = move.mover;
+    const int Type = CodeOf<Value>(move.mover) & TYPE_MASK;
+    if (!Lifted) Board[move.origin] = move.mover;
     Board[move.target] = move.victim;
     if (Type == PAWN_TYPE) {
         if (effect.enPassantCapture) Board[epSquare ^ 16] = move.mover ^ SIDE_FLIP;

@@ -22,6 +22,7 @@
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
+#include "search/target_walk.h"
 #include "search/trace_checks.h"
 
 namespace {
@@ -61,14 +62,16 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
     // One child: make, search, unmake, and the node's tests; true when the node stops here. What
     // does not change from child to child is copied in, which keeps more of it in registers. With
     // `plain`, the mover is a pawn whose move neither promotes nor lands on the en-passant square,
-    // after no en-passant capture: that child needs none of their make, unmake and resync.
+    // after no en-passant capture: that child needs none of their make, unmake and resync. With
+    // `lifted`, the walk keeps the origin empty (target_walk.h).
     const auto play = [&, childAlpha, childPly, epSquare, eval, budget ](
-        const Move& move, auto value, auto plain, int originBonus) __attribute__((always_inline)) {
+        const Move& move, auto value, auto plain, auto lifted, int originBonus) __attribute__((always_inline)) {
         constexpr int Value      = decltype(value)::value;
         constexpr bool Plain     = decltype(plain)::value;
+        constexpr bool Lifted    = decltype(lifted)::value;
         constexpr bool MayBePawn = (Value == PAWN_VALUE || Value == ANY_VALUE) && !Plain;
         const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
-        const MoveEffect effect  = Make<Value, Plain>(move, epSquare, originBonus);
+        const MoveEffect effect  = Make<Value, Plain, Lifted>(move, epSquare, originBonus);
         EvalScore                = -eval - effect.delta;
         if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
         const bool pawn      = !Plain && (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
@@ -90,7 +93,7 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
                         : Interior(3, childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
                                    effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
         }
-        Unmake<Value>(move, effect, epSquare);
+        Unmake<Value, Lifted>(move, effect, epSquare);
         // As in Interior: the unmake of an en-passant capture may change the board.
         if (effect.enPassantCapture) {
             ResyncSides(epSquare ^ 16, Side, own, other);
@@ -119,7 +122,7 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
         }
         return false;
     };
-    const auto child = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
+    const auto child = [&](const Move& move, auto value, int originBonus, auto lifted) __attribute__((always_inline)) {
         constexpr int Value = decltype(value)::value;
         if (IsKing(move.victim)) {
             result = KING_CAPTURE_SCORE;
@@ -127,12 +130,12 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
         }
         if constexpr (Value == PAWN_VALUE) {
             if (!strange && move.target != epSquare && !((move.step + move.target + 1) & 0x80)) {
-                return play(move, value, std::true_type{}, originBonus);
+                return play(move, value, std::true_type{}, lifted, originBonus);
             }
         }
-        return play(move, value, std::false_type{}, originBonus);
+        return play(move, value, std::false_type{}, lifted, originBonus);
     };
-    const bool stopped = WalkPieces(own, 0, Side, epSquare, NO_SQUARE, child);
+    const bool stopped = WalkPiecesByTargets(own, other, Side, epSquare, child);
     SideToMove         = Side;
     EvalScore          = eval;
     if (stopped) return result;

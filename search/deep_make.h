@@ -105,19 +105,20 @@ struct ChildSets {
 // `reread` (a mover of both colours, or a pawn whose origin an en-passant unmake may have given to
 // the other side: see Interior) both cells are read again. No pawn is left on the origin or the
 // target unless the mover is one and did not promote; none is unmoved there. With `Plain` (as for
-// Make) the mover is a pawn that stays one.
-template <int Value, bool Plain = false>
+// Make) the mover is a pawn that stays one; with `Quiet` the target was empty, so that no set held it.
+template <int Value, bool Plain = false, bool Quiet = false>
 [[gnu::always_inline]] inline ChildSets SetsAfter(const Move& move, const MoveEffect& effect, int side, bool reread,
                                                   SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
     // The walk's squares are on the board: their bits need no mask.
     const SquareSet originBit = BITS.bitOf[move.origin], targetBit = BITS.bitOf[move.target];
     const SquareSet moved = originBit | targetBit;
+    const SquareSet taken = Quiet ? 0 : targetBit;
     // While the pawn sets are in use they hold exactly the board's pawns: none on the origin of a
     // mover of another ValueCode.
-    const SquareSet cleared = MayBePawn ? moved : targetBit;
+    const SquareSet cleared = MayBePawn ? originBit | taken : taken;
     // Plain numbers until the end, which the compiler keeps in registers.
-    SquareSet childOwn     = other & ~targetBit;
+    SquareSet childOwn     = other & ~taken;
     SquareSet childOther   = own ^ moved;
     SquareSet childPawns   = pawns & ~cleared;
     SquareSet childUnmoved = unmoved & ~cleared;

@@ -63,20 +63,23 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
     // does not change from child to child is copied in, which keeps more of it in registers. With
     // `plain`, the mover is a pawn whose move neither promotes nor lands on the en-passant square,
     // after no en-passant capture: that child needs none of their make, unmake and resync. With
-    // `lifted`, the walk keeps the origin empty (target_walk.h).
-    const auto play = [&, childAlpha, childPly, epSquare, eval, budget ](
-        const Move& move, auto value, auto plain, auto lifted, int originBonus) __attribute__((always_inline)) {
+    // `lifted`, the walk keeps the origin empty (target_walk.h); with `quiet`, the target is empty.
+    const auto play = [&, childAlpha, childPly, epSquare, eval,
+                       budget ](const Move& move, auto value, auto plain, auto lifted, auto quiet, int originBonus)
+        __attribute__((always_inline)) {
         constexpr int Value      = decltype(value)::value;
         constexpr bool Plain     = decltype(plain)::value;
         constexpr bool Lifted    = decltype(lifted)::value;
+        constexpr bool Quiet     = decltype(quiet)::value;
         constexpr bool MayBePawn = (Value == PAWN_VALUE || Value == ANY_VALUE) && !Plain;
         const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
         const MoveEffect effect  = Make<Value, Plain, Lifted>(move, epSquare, originBonus);
         EvalScore                = -eval - effect.delta;
         if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
-        const bool pawn      = !Plain && (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
-        const ChildSets sets = SetsAfter<Value, Plain>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
-        int reply            = 0;
+        const bool pawn = !Plain && (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+        const ChildSets sets =
+            SetsAfter<Value, Plain, Quiet>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
+        int reply = 0;
         if constexpr (Depth == 3) {
             reply =
                 effect.kingOrigin == NO_SQUARE
@@ -124,16 +127,21 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
     };
     const auto child = [&](const Move& move, auto value, int originBonus, auto lifted) __attribute__((always_inline)) {
         constexpr int Value = decltype(value)::value;
+        // A move onto an empty square, nine in ten, takes nothing: no king, and no set holds its target.
+        const auto onward = [&](auto quiet) __attribute__((always_inline)) {
+            if constexpr (Value == PAWN_VALUE) {
+                if (!strange && move.target != epSquare && !((move.step + move.target + 1) & 0x80)) {
+                    return play(move, value, std::true_type{}, lifted, quiet, originBonus);
+                }
+            }
+            return play(move, value, std::false_type{}, lifted, quiet, originBonus);
+        };
+        if (move.victim == 0) return onward(std::true_type{});
         if (IsKing(move.victim)) {
             result = KING_CAPTURE_SCORE;
             return true;
         }
-        if constexpr (Value == PAWN_VALUE) {
-            if (!strange && move.target != epSquare && !((move.step + move.target + 1) & 0x80)) {
-                return play(move, value, std::true_type{}, lifted, originBonus);
-            }
-        }
-        return play(move, value, std::false_type{}, lifted, originBonus);
+        return onward(std::false_type{});
     };
     const bool stopped = WalkPiecesByTargets(own, other, Side, epSquare, child);
     SideToMove         = Side;

@@ -107,7 +107,8 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
         // next make and unmake of that pawn give it back. Any other mover's unmake writes what its
         // origin held when the walk read it.
         if (pawn && strange) ResyncSides(move.origin, Side, own, other);
-        if (!legal && -reply >= LEGAL_THRESHOLD) legal = true;
+        // An or, not a test of the flag first: the compiler made that a chain of flag operations.
+        legal |= -reply >= LEGAL_THRESHOLD;
         if (NodeCount > budget) {
             result = KING_CAPTURE_SCORE;
             return true;

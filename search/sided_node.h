@@ -144,7 +144,7 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
         }
         return onward(std::false_type{});
     };
-    const bool stopped = WalkPiecesByTargets(own, other, Side, epSquare, child);
+    const bool stopped = WalkPiecesByTargets<Colour>(own, other, epSquare, child);
     SideToMove         = Side;
     EvalScore          = eval;
     if (stopped) return result;

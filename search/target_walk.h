@@ -133,13 +133,44 @@ template <int Value, class Visit>
     return false;
 }
 
+// WalkPawn for a pawn of the side `Colour` (0 for White, 1 for Black) on `bit`, its captures from
+// its attack table: `takeable` holds the other side's pieces and the en-passant square unless a
+// piece of the pawn's side stands there (on boards no game has), so that a pawn with no capture,
+// most of them, tests its two diagonals at once. A pawn of the side to move has that side's colour
+// bit alone, so its direction is known.
+template <int Colour, class Visit>
+[[gnu::always_inline]] inline bool WalkPawnByTargets(int bit, PieceCode mover, SquareSet takeable, Visit&& visit) {
+    constexpr int Up         = Colour == 0 ? 1 : -1;
+    const Square origin      = SquareOfBit(bit);
+    const int originBonus    = Board[origin + BONUS_OFFSET];
+    const SquareSet captures = ATTACKS.pawnCapture[Colour][bit] & takeable;
+    const auto capture       = [&](int step, int line) __attribute__((always_inline)) {
+              if (!StepTarget(bit, line, captures)) return false;
+        const Square target = origin + step;
+              return visit(Move{origin, target, step, mover, Board[target]}, ValueTag<PAWN_VALUE>{}, originBonus);
+    };
+    if (captures && capture(15 * Up, 7 * Up)) return true;
+    const Square ahead = origin + 16 * Up;
+    if (IsOnBoard(ahead) && !Board[ahead]) {
+        if (visit(Move{origin, ahead, 16 * Up, mover, 0}, ValueTag<PAWN_VALUE>{}, originBonus)) return true;
+        const Square twoAhead = ahead + 16 * Up;
+        if ((mover & UNMOVED) && IsOnBoard(twoAhead) && !Board[twoAhead]) {
+            if (visit(Move{origin, twoAhead, 16 * Up, mover, 0}, ValueTag<PAWN_VALUE>{}, originBonus)) return true;
+        }
+    }
+    return captures && capture(17 * Up, 9 * Up);
+}
+
 // WalkPieces for a node whose sets describe the board (`own` the side's pieces, `other` the other
 // side's) and that refutes no castling: each piece's moves by WalkTargets, WalkPawn or WalkPiece,
 // the sets read again after each piece. `visit` has a fourth argument: std::true_type where the
 // walk has emptied the origin, else std::false_type.
-template <class Visit>
-[[gnu::always_inline]] inline bool WalkPiecesByTargets(const SquareSet& own, const SquareSet& other, int side,
-                                                       Square epSquare, Visit&& visit) {
+template <int Colour, class Visit>
+[[gnu::always_inline]] inline bool WalkPiecesByTargets(const SquareSet& own, const SquareSet& other, Square epSquare,
+                                                       Visit&& visit) {
+    constexpr int side = Colour == 0 ? WHITE : BLACK;
+    // The plain walk compares each diagonal with the en-passant square, whatever number it is.
+    const SquareSet epTarget = static_cast<unsigned>(epSquare) < BOARD_CELLS && IsOnBoard(epSquare) ? Bit(epSquare) : 0;
     // Pawns and pieces no game has leave their origin to each make.
     const auto eachMake = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
         return visit(move, value, originBonus, std::false_type{});
@@ -152,9 +183,7 @@ template <class Visit>
         bool stopped = false;
         switch (mover & VALUE_MASK) {
             case PAWN_VALUE:
-                stopped = (mover & MOVED_MASK) == (BLACK | PAWN_VALUE)
-                              ? WalkPawn<true>(SquareOfBit(bit), mover, side, epSquare, NO_SQUARE, eachMake)
-                              : WalkPawn<false>(SquareOfBit(bit), mover, side, epSquare, NO_SQUARE, eachMake);
+                stopped = WalkPawnByTargets<Colour>(bit, mover, other | (epTarget & ~own), eachMake);
                 break;
 #define OSTREL_WALK(VALUE)                                           \
     case VALUE:                                                      \

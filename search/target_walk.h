@@ -163,7 +163,7 @@ template <int Colour, class Visit>
 
 // WalkPieces for a node whose sets describe the board (`own` the side's pieces, `other` the other
 // side's) and that refutes no castling: each piece's moves by WalkTargets, WalkPawn or WalkPiece,
-// the sets read again after each piece. `visit` has a fourth argument: std::true_type where the
+// the set read again after each piece. `visit` has a fourth argument: std::true_type where the
 // walk has emptied the origin, else std::false_type.
 template <int Colour, class Visit>
 [[gnu::always_inline]] inline bool WalkPiecesByTargets(const SquareSet& own, const SquareSet& other, Square epSquare,
@@ -175,12 +175,13 @@ template <int Colour, class Visit>
     const auto eachMake = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
         return visit(move, value, originBonus, std::false_type{});
     };
+    // The sets describe the board, so every square of `own` holds a piece of the side: the set is
+    // read again after each piece's moves, which may have handed a square to the other side (an
+    // en-passant unmake on a board no game has), so that no piece needs its colour tested.
     for (SquareSet rest = own; rest;) {
         const int bit         = LowestBit(rest);
-        rest                  = own & (~SquareSet{0} << bit << 1);
         const PieceCode mover = Board[SquareOfBit(bit)];
-        if ((mover & side) == 0) continue;
-        bool stopped = false;
+        bool stopped          = false;
         switch (mover & VALUE_MASK) {
             case PAWN_VALUE:
                 stopped = WalkPawnByTargets<Colour>(bit, mover, other | (epTarget & ~own), eachMake);
@@ -199,6 +200,7 @@ template <int Colour, class Visit>
                 stopped = WalkPiece<ANY_VALUE>(bit, own, mover, side, epSquare, NO_SQUARE, eachMake);
         }
         if (stopped) return true;
+        rest = own & (~SquareSet{0} << bit << 1);
     }
     return false;
 }

@@ -17,8 +17,9 @@ namespace {
 
 // MakeMove's steps on the cells for a mover whose ValueCode is known at compile time, in the same
 // order, without the tests that cannot hold for it; `originBonus` is the origin's bonus cell. With
-// `Plain`, the caller has found that a pawn's move neither promotes nor lands on `epSquare`.
-template <int Value, bool Plain = false>
+// `Plain`, the caller has found that a pawn's move neither promotes nor lands on `epSquare`; with
+// `Lifted`, the walk has emptied the origin for all the piece's moves (target_walk.h).
+template <int Value, bool Plain = false, bool Lifted = false>
 [[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare, int originBonus) {
     const int code        = CodeOf<Value>(move.mover);
     const int Type        = code & TYPE_MASK;
@@ -41,8 +42,8 @@ template <int Value, bool Plain = false>
         }
     }
     Board[target] = mover & MOVED_MASK;
-    Board[origin] = 0;
-    int delta     = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
+    if (!Lifted) Board[origin] = 0;
+    int delta = (move.victim & VALUE_MASK) * MATERIAL_UNIT;
     if (code <= BONUS_PIECE_LIMIT) delta += Board[target + BONUS_OFFSET] - originBonus;
     if (Type == PAWN_TYPE && !Plain) {
         if ((move.step + target + 1) & 0x80) {
@@ -59,10 +60,10 @@ template <int Value, bool Plain = false>
 }
 
 // UnmakeMove's steps on the cells, the same way.
-template <int Value>
+template <int Value, bool Lifted = false>
 [[gnu::always_inline]] inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
-    const int Type     = CodeOf<Value>(move.mover) & TYPE_MASK;
-    Board[move.origin] = move.mover;
+    const int Type = CodeOf<Value>(move.mover) & TYPE_MASK;
+    if (!Lifted) Board[move.origin] = move.mover;
     Board[move.target] = move.victim;
     if (Type == PAWN_TYPE) {
         if (effect.enPassantCapture) Board[epSquare ^ 16] = move.mover ^ SIDE_FLIP;
@@ -104,19 +105,20 @@ struct ChildSets {
 // `reread` (a mover of both colours, or a pawn whose origin an en-passant unmake may have given to
 // the other side: see Interior) both cells are read again. No pawn is left on the origin or the
 // target unless the mover is one and did not promote; none is unmoved there. With `Plain` (as for
-// Make) the mover is a pawn that stays one.
-template <int Value, bool Plain = false>
+// Make) the mover is a pawn that stays one; with `Quiet` the target was empty, so that no set held it.
+template <int Value, bool Plain = false, bool Quiet = false>
 [[gnu::always_inline]] inline ChildSets SetsAfter(const Move& move, const MoveEffect& effect, int side, bool reread,
                                                   SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
     // The walk's squares are on the board: their bits need no mask.
     const SquareSet originBit = BITS.bitOf[move.origin], targetBit = BITS.bitOf[move.target];
     const SquareSet moved = originBit | targetBit;
+    const SquareSet taken = Quiet ? 0 : targetBit;
     // While the pawn sets are in use they hold exactly the board's pawns: none on the origin of a
     // mover of another ValueCode.
-    const SquareSet cleared = MayBePawn ? moved : targetBit;
+    const SquareSet cleared = MayBePawn ? originBit | taken : taken;
     // Plain numbers until the end, which the compiler keeps in registers.
-    SquareSet childOwn     = other & ~targetBit;
+    SquareSet childOwn     = other & ~taken;
     SquareSet childOther   = own ^ moved;
     SquareSet childPawns   = pawns & ~cleared;
     SquareSet childUnmoved = unmoved & ~cleared;

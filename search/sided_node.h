@@ -22,6 +22,7 @@
 #include "search/piece_walk.h"
 #include "search/search.h"
 #include "search/square_sets.h"
+#include "search/target_walk.h"
 #include "search/trace_checks.h"
 
 namespace {
@@ -61,19 +62,24 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
     // One child: make, search, unmake, and the node's tests; true when the node stops here. What
     // does not change from child to child is copied in, which keeps more of it in registers. With
     // `plain`, the mover is a pawn whose move neither promotes nor lands on the en-passant square,
-    // after no en-passant capture: that child needs none of their make, unmake and resync.
-    const auto play = [&, childAlpha, childPly, epSquare, eval, budget ](
-        const Move& move, auto value, auto plain, int originBonus) __attribute__((always_inline)) {
+    // after no en-passant capture: that child needs none of their make, unmake and resync. With
+    // `lifted`, the walk keeps the origin empty (target_walk.h); with `quiet`, the target is empty.
+    const auto play = [&, childAlpha, childPly, epSquare, eval,
+                       budget ](const Move& move, auto value, auto plain, auto lifted, auto quiet, int originBonus)
+        __attribute__((always_inline)) {
         constexpr int Value      = decltype(value)::value;
         constexpr bool Plain     = decltype(plain)::value;
+        constexpr bool Lifted    = decltype(lifted)::value;
+        constexpr bool Quiet     = decltype(quiet)::value;
         constexpr bool MayBePawn = (Value == PAWN_VALUE || Value == ANY_VALUE) && !Plain;
         const PieceCode behind   = MayBePawn && move.target == epSquare ? Board[epSquare ^ 16] : 0;
-        const MoveEffect effect  = Make<Value, Plain>(move, epSquare, originBonus);
+        const MoveEffect effect  = Make<Value, Plain, Lifted>(move, epSquare, originBonus);
         EvalScore                = -eval - effect.delta;
         if constexpr (TRACE_CHECKS) NoteDeepMove(move, effect);
-        const bool pawn      = !Plain && (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
-        const ChildSets sets = SetsAfter<Value, Plain>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
-        int reply            = 0;
+        const bool pawn = !Plain && (CodeOf<Value>(move.mover) & TYPE_MASK) == PAWN_TYPE;
+        const ChildSets sets =
+            SetsAfter<Value, Plain, Quiet>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
+        int reply = 0;
         if constexpr (Depth == 3) {
             reply =
                 effect.kingOrigin == NO_SQUARE
@@ -90,7 +96,7 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
                         : Interior(3, childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
                                    effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
         }
-        Unmake<Value>(move, effect, epSquare);
+        Unmake<Value, Lifted>(move, effect, epSquare);
         // As in Interior: the unmake of an en-passant capture may change the board.
         if (effect.enPassantCapture) {
             ResyncSides(epSquare ^ 16, Side, own, other);
@@ -101,7 +107,8 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
         // next make and unmake of that pawn give it back. Any other mover's unmake writes what its
         // origin held when the walk read it.
         if (pawn && strange) ResyncSides(move.origin, Side, own, other);
-        if (!legal && -reply >= LEGAL_THRESHOLD) legal = true;
+        // An or, not a test of the flag first: the compiler made that a chain of flag operations.
+        legal |= -reply >= LEGAL_THRESHOLD;
         if (NodeCount > budget) {
             result = KING_CAPTURE_SCORE;
             return true;
@@ -119,20 +126,25 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
         }
         return false;
     };
-    const auto child = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
+    const auto child = [&](const Move& move, auto value, int originBonus, auto lifted) __attribute__((always_inline)) {
         constexpr int Value = decltype(value)::value;
+        // A move onto an empty square, nine in ten, takes nothing: no king, and no set holds its target.
+        const auto onward = [&](auto quiet) __attribute__((always_inline)) {
+            if constexpr (Value == PAWN_VALUE) {
+                if (!strange && move.target != epSquare && !((move.step + move.target + 1) & 0x80)) {
+                    return play(move, value, std::true_type{}, lifted, quiet, originBonus);
+                }
+            }
+            return play(move, value, std::false_type{}, lifted, quiet, originBonus);
+        };
+        if (move.victim == 0) return onward(std::true_type{});
         if (IsKing(move.victim)) {
             result = KING_CAPTURE_SCORE;
             return true;
         }
-        if constexpr (Value == PAWN_VALUE) {
-            if (!strange && move.target != epSquare && !((move.step + move.target + 1) & 0x80)) {
-                return play(move, value, std::true_type{}, originBonus);
-            }
-        }
-        return play(move, value, std::false_type{}, originBonus);
+        return onward(std::false_type{});
     };
-    const bool stopped = WalkPieces(own, 0, Side, epSquare, NO_SQUARE, child);
+    const bool stopped = WalkPiecesByTargets<Colour>(own, other, epSquare, child);
     SideToMove         = Side;
     EvalScore          = eval;
     if (stopped) return result;

@@ -190,7 +190,8 @@ const char* const FIXTURE_LINES[] = {
 
 // Boards set up cell by cell: bare kings, kings with pawns about to promote, pieces no game has
 // (two colours, no colour, codes of no piece) beside ordinary ones, pieces worth less than a pawn,
-// and an en-passant capture that changes the board in the middle of a bulk count.
+// an en-passant capture that changes the board in the middle of a bulk count, and en-passant
+// squares no game gives.
 void FixtureBoard(int which) {
     ResetToStart();
     for (Square square = 0; square < BOARD_CELLS; ++square) {
@@ -252,6 +253,16 @@ void FixtureBoard(int which) {
         LastEpSquare = which == 5 ? 0x55 : 0x54;      // f6, e6
         SideToMove   = WHITE;
     }
+    if (which == 7) {
+        // An en-passant square no game gives, for White, holding a white knight diagonally ahead
+        // of a white pawn, which has no move onto it; searched to depth 3, whose node takes a
+        // pawn's captures from its sets.
+        Board[0x44]  = WHITE | PAWN_VALUE;    // e5
+        Board[0x55]  = WHITE | KNIGHT_VALUE;  // f6
+        Board[0x63]  = BLACK | PAWN_VALUE;    // d7
+        LastEpSquare = 0x55;
+        SideToMove   = WHITE;
+    }
 }
 
 // Searches of one position whose budgets end where the fast search changes its ways: a few
@@ -303,10 +314,10 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 7; ++which) {
+    for (int which = 0; which < 8; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
-        SearchNearBudgets(which == 4 ? 3 : 0);
+        SearchNearBudgets(which == 4 || which == 7 ? 3 : 0);
     }
     RandomState = randomStart;
     for (int round = 0; round < rounds; ++round) {

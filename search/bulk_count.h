@@ -35,9 +35,9 @@ struct CountedBest {
                                                  SquareSet other) {
     const auto captures = [&](SquareSet set, int originBonus) __attribute__((always_inline)) {
         for (; set; set &= set - 1) {
-            const Square target = BULK.squareOf[LowestBit(set)];
-            int delta           = BULK.captureGain[Board[target] & VALUE_MASK];
-            if (originBonus >= 0) delta += Board[target + BONUS_OFFSET] - originBonus;
+            const int bit = LowestBit(set);
+            int delta     = BULK.captureGain[Board[BULK.squareOf[bit]] & VALUE_MASK];
+            if (originBonus >= 0) delta += BULK.bonusOf[bit] - originBonus;
             if (delta > floor) floor = delta;
         }
     };
@@ -119,7 +119,7 @@ template <int Colour, int Cut>
         constexpr bool BonusPiece = Type != ROOK_TYPE && Type != QUEEN_TYPE;
         const SquareSet quiet     = targets & pawns.empty;
         const SquareSet captures  = targets ^ quiet;  // targets hold no own piece
-        const int originBonus     = BonusPiece ? Board[BULK.squareOf[bit] + BONUS_OFFSET] : 0;
+        const int originBonus     = BonusPiece ? BULK.bonusOf[bit] : 0;
         SquareSet stops           = 0;
         if constexpr (QuietMayCut) stops = quiet & (BonusPiece ? quietStops[originBonus] : plainStops);
         if (captures) {
@@ -130,7 +130,7 @@ template <int Colour, int Cut>
                     const int targetBit = LowestBit(set);
                     const Square target = BULK.squareOf[targetBit];
                     int delta           = BULK.captureGain[Board[target] & VALUE_MASK];
-                    if constexpr (BonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
+                    if constexpr (BonusPiece) delta += BULK.bonusOf[targetBit] - originBonus;
                     if (delta >= cut) stops |= BitAt(targetBit);  // a king's capture too
                 }
             }

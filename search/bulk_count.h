@@ -22,19 +22,30 @@
 namespace {
 
 // What the counted pieces of a node add to its best score, kept while the node may still stop
-// and scored at its end (LargestCounted).
+// and scored at its end (LargestCounted). Their captures are kept as targets too: the board at the
+// node's end is the board they were counted on, and most nodes stop before any best is needed.
 struct CountedBest {
-    SquareSet quietFrom[7];  // quiet targets of counted bonus pieces, by origin bonus
-    SquareSet plainQuiet;    // quiet targets of counted rooks and queens (delta 0)
-    int captures;            // the largest delta of a counted piece's captures, or INT_MIN
+    SquareSet movesFrom[7];  // targets of counted bonus pieces, by origin bonus
+    SquareSet plainMoves;    // targets of counted rooks and queens (no bonus)
 };
 
-// The largest delta of the moves recorded in `counted`, if it exceeds `floor`; else `floor`.
-[[gnu::always_inline]] inline int LargestCounted(const CountedBest& counted, int floor) {
-    if (counted.captures > floor) floor = counted.captures;
-    if (counted.plainQuiet && floor < 0) floor = 0;
+// The largest delta of the moves recorded in `counted` (onto `empty` squares or the other side's
+// pieces, none a king), if it exceeds `floor`; else `floor`.
+[[gnu::always_inline]] inline int LargestCounted(const CountedBest& counted, int floor, SquareSet empty,
+                                                 SquareSet other) {
+    const auto captures = [&](SquareSet set, int originBonus) __attribute__((always_inline)) {
+        for (; set; set &= set - 1) {
+            const int bit = LowestBit(set);
+            int delta     = BULK.captureGain[Board[BULK.squareOf[bit]] & VALUE_MASK];
+            if (originBonus >= 0) delta += BULK.bonusOf[bit] - originBonus;
+            if (delta > floor) floor = delta;
+        }
+    };
+    captures(counted.plainMoves & other, -1);
+    if ((counted.plainMoves & empty) && floor < 0) floor = 0;
     for (int originBonus = 0; originBonus < 7; ++originBonus) {
-        const SquareSet quiet = counted.quietFrom[originBonus];
+        captures(counted.movesFrom[originBonus] & other, originBonus);
+        const SquareSet quiet = counted.movesFrom[originBonus] & empty;
         // No bonus is below 0 or above 6: the first bound above which `quiet` has no square.
         int bound = floor + originBonus < -1 ? -1 : floor + originBonus;
         if (bound >= 6) continue;
@@ -96,7 +107,7 @@ template <int Colour, int Cut>
     const bool everyCaptureCuts = Cut != LARGE_CUT && GameCodesOnly;
     const SquareSet* quietStops = QuietMayCut ? QuietStops(cut) : nullptr;
     const SquareSet plainStops  = QuietMayCut && cut <= 0 ? ~SquareSet{0} : 0;  // a rook's or queen's quiet moves
-    CountedBest counted{{0, 0, 0, 0, 0, 0, 0}, 0, INT_MIN};
+    CountedBest counted{{0, 0, 0, 0, 0, 0, 0}, 0};
     int best    = INT_MIN;  // of the walked pieces' leaves
     int result  = 0;
     int stopBit = 0;  // the piece at which the node stops
@@ -108,7 +119,7 @@ template <int Colour, int Cut>
         constexpr bool BonusPiece = Type != ROOK_TYPE && Type != QUEEN_TYPE;
         const SquareSet quiet     = targets & pawns.empty;
         const SquareSet captures  = targets ^ quiet;  // targets hold no own piece
-        const int originBonus     = BonusPiece ? Board[BULK.squareOf[bit] + BONUS_OFFSET] : 0;
+        const int originBonus     = BonusPiece ? BULK.bonusOf[bit] : 0;
         SquareSet stops           = 0;
         if constexpr (QuietMayCut) stops = quiet & (BonusPiece ? quietStops[originBonus] : plainStops);
         if (captures) {
@@ -119,10 +130,8 @@ template <int Colour, int Cut>
                     const int targetBit = LowestBit(set);
                     const Square target = BULK.squareOf[targetBit];
                     int delta           = BULK.captureGain[Board[target] & VALUE_MASK];
-                    if constexpr (BonusPiece) delta += Board[target + BONUS_OFFSET] - originBonus;
+                    if constexpr (BonusPiece) delta += BULK.bonusOf[targetBit] - originBonus;
                     if (delta >= cut) stops |= BitAt(targetBit);  // a king's capture too
-                    // A node with a king capture stops: its largest delta is never read.
-                    if (delta > counted.captures) counted.captures = delta;
                 }
             }
         }
@@ -138,9 +147,9 @@ template <int Colour, int Cut>
             return true;
         }
         if constexpr (BonusPiece) {
-            counted.quietFrom[originBonus] |= quiet;
+            counted.movesFrom[originBonus] |= targets;
         } else {
-            counted.plainQuiet |= quiet;
+            counted.plainMoves |= targets;
         }
         leaves += CountOf(targets);
         return false;
@@ -279,7 +288,8 @@ template <int Colour, int Cut>
     NodeCount += 1 + leaves;
     if (leaves == 0) return KingIsAttacked() ? ply - MATE_SCORE : 0;
     {
-        int largest = LargestCounted(counted, alpha - eval);  // the largest delta counted, or alpha's
+        // The largest delta counted, or alpha's.
+        int largest = LargestCounted(counted, alpha - eval, pawns.empty, other);
         if (pawns.captures > largest) largest = pawns.captures;
         const int push = PawnPushGain<Colour>(pawns);
         if (push > largest) largest = push;

@@ -38,7 +38,8 @@ struct BulkTables {
     // capture stops the node wherever it is, so the count needs no test of its own for it.
     int captureGain[32];
     std::uint8_t squareOf[64];
-    std::uint8_t kind[256];  // by code with the mover's colour bit as White's
+    std::uint8_t bonusOf[64];  // the bonus cell of each bit's square, which no move writes
+    std::uint8_t kind[256];    // by code with the mover's colour bit as White's
 };
 
 constexpr BulkTables MakeBulkTables() {
@@ -49,6 +50,7 @@ constexpr BulkTables MakeBulkTables() {
         tables.diagonalNeighbours[bit] = DIRECTIONS.of[BISHOP_TYPE][bit].firstTargets;
         tables.lineNeighbours[bit]     = DIRECTIONS.of[ROOK_TYPE][bit].firstTargets;
         tables.squareOf[bit]           = static_cast<std::uint8_t>(SquareOfBit(bit));
+        tables.bonusOf[bit]            = static_cast<std::uint8_t>(BonusOf(SquareOfBit(bit)));
         for (int index = 0; index < 20; ++index) {
             if (BonusOf(SquareOfBit(bit)) > index - 7) tables.bonusAbove[index] |= BitAt(bit);
         }

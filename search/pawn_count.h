@@ -108,8 +108,7 @@ template <int Colour, bool QuietMayCut>
         int largest        = INT_MIN;
         const auto capture = [&](int bit, int origin) __attribute__((always_inline)) {
             const Square target = BULK.squareOf[bit];
-            const int delta     = BULK.captureGain[Board[target] & VALUE_MASK] + Board[target + BONUS_OFFSET] -
-                              Board[BULK.squareOf[origin] + BONUS_OFFSET];
+            const int delta = BULK.captureGain[Board[target] & VALUE_MASK] + BULK.bonusOf[bit] - BULK.bonusOf[origin];
             // A king's capture too; and then the node stops, and its largest delta is never read.
             if (delta >= cut) walks |= BitAt(origin);
             if (delta > largest) largest = delta;

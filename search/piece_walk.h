@@ -17,6 +17,22 @@
 
 namespace {
 
+// Hands `each` every step of a piece of PieceType `type` in WalkMoves' order: each listed step,
+// then (but for a pawn's) its negation.
+template <class Each>
+constexpr void ForEachWalkStep(int type, Each&& each) {
+    int index = StepTable[type];
+    int step  = StepTable[index];
+    while (step != 0) {
+        each(step);
+        if (step > 0 && type != PAWN_TYPE) {
+            step = -step;
+        } else {
+            step = StepTable[++index];
+        }
+    }
+}
+
 // The steps a piece of one type takes from one square, in the walk's order, without those whose
 // first square is off the board (they produce nothing). Built from StepTable exactly as
 // WalkMoves reads it. Black pawns, the one piece whose steps are negated, walk by WalkPawn.
@@ -36,19 +52,12 @@ constexpr DirectionTable MakeDirectionTable() {
         for (int bit = 0; bit < 64; ++bit) {
             const Square origin    = SquareOfBit(bit);
             Directions& directions = table.of[type][bit];
-            int index              = StepTable[type];
-            int step               = StepTable[index];
-            while (step != 0) {
+            ForEachWalkStep(type, [&](int step) {
                 if (IsOnBoard(origin + step)) {
                     directions.step[directions.count++] = static_cast<std::int8_t>(step);
                     directions.firstTargets |= Bit(origin + step);
                 }
-                if (step > 0 && type != PAWN_TYPE) {
-                    step = -step;
-                } else {
-                    step = StepTable[++index];
-                }
-            }
+            });
         }
     }
     return table;
@@ -80,19 +89,12 @@ struct WalkLines {
 constexpr WalkLines MakeWalkLines() {
     WalkLines lines{};
     for (const int type : {KNIGHT_TYPE, BISHOP_TYPE, ROOK_TYPE, QUEEN_TYPE, KING_TYPE}) {
-        int index = StepTable[type];
-        int step  = StepTable[index];
-        while (step != 0) {
+        ForEachWalkStep(type, [&](int step) {
             const int rank = step > 0 ? (step + 7) / 16 : -((-step + 7) / 16);
             const int file = step - 16 * rank;
             lines.of[type][lines.count[type]++] =
                 static_cast<std::int8_t>(type == KNIGHT_TYPE ? 8 * rank + file : STEP_RAYS.of[step + 17]);
-            if (step > 0) {
-                step = -step;
-            } else {
-                step = StepTable[++index];
-            }
-        }
+        });
     }
     return lines;
 }

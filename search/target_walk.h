@@ -34,16 +34,8 @@ struct WalkSteps {
 constexpr WalkSteps MakeWalkSteps() {
     WalkSteps steps{};
     for (int type = 0; type < 8; ++type) {
-        int index = StepTable[type];
-        int step  = StepTable[index];
-        for (int d = 0; step != 0; ++d) {
-            steps.of[type][d] = static_cast<std::int8_t>(step);
-            if (step > 0 && type != PAWN_TYPE) {
-                step = -step;
-            } else {
-                step = StepTable[++index];
-            }
-        }
+        int d = 0;
+        ForEachWalkStep(type, [&](int step) { steps.of[type][d++] = static_cast<std::int8_t>(step); });
     }
     return steps;
 }

@@ -30,9 +30,10 @@ struct CountedBest {
 };
 
 // The largest delta of the moves recorded in `counted` (onto `empty` squares or the other side's
-// pieces, none a king), if it exceeds `floor`; else `floor`.
-[[gnu::always_inline]] inline int LargestCounted(const CountedBest& counted, int floor, SquareSet empty,
-                                                 SquareSet other) {
+// pieces, none a king), if it exceeds `floor`; else `floor`. `bonuses` holds, by bit, the origin
+// bonuses whose `movesFrom` hold targets.
+[[gnu::always_inline]] inline int LargestCounted(const CountedBest& counted, SquareSet bonuses, int floor,
+                                                 SquareSet empty, SquareSet other) {
     const auto captures = [&](SquareSet set, int originBonus) __attribute__((always_inline)) {
         for (; set; set &= set - 1) {
             const int bit = LowestBit(set);
@@ -43,7 +44,9 @@ struct CountedBest {
     };
     captures(counted.plainMoves & other, -1);
     if ((counted.plainMoves & empty) && floor < 0) floor = 0;
-    for (int originBonus = 0; originBonus < 7; ++originBonus) {
+    // Only the origin bonuses some counted piece has: most nodes count their pieces from a few.
+    for (; bonuses; bonuses &= bonuses - 1) {
+        const int originBonus = LowestBit(bonuses);
         captures(counted.movesFrom[originBonus] & other, originBonus);
         const SquareSet quiet = counted.movesFrom[originBonus] & empty;
         // No bonus is below 0 or above 6: the first bound above which `quiet` has no square.
@@ -108,9 +111,10 @@ template <int Colour, int Cut>
     const SquareSet* quietStops = QuietMayCut ? QuietStops(cut) : nullptr;
     const SquareSet plainStops  = QuietMayCut && cut <= 0 ? ~SquareSet{0} : 0;  // a rook's or queen's quiet moves
     CountedBest counted{{0, 0, 0, 0, 0, 0, 0}, 0};
-    int best    = INT_MIN;  // of the walked pieces' leaves
-    int result  = 0;
-    int stopBit = 0;  // the piece at which the node stops
+    SquareSet countedBonuses = 0;        // the origin bonuses of `counted.movesFrom` that hold targets, by bit
+    int best                 = INT_MIN;  // of the walked pieces' leaves
+    int result               = 0;
+    int stopBit              = 0;  // the piece at which the node stops
     // A piece whose moves go to `targets` (PieceType Type): counted, its targets recorded for the
     // best score, if no move may cut or capture a king; else the node ends at the first such move
     // in walk order, found from the sets. True when the node stops.
@@ -148,6 +152,7 @@ template <int Colour, int Cut>
         }
         if constexpr (BonusPiece) {
             counted.movesFrom[originBonus] |= targets;
+            countedBonuses |= BitAt(originBonus);
         } else {
             counted.plainMoves |= targets;
         }
@@ -289,7 +294,7 @@ template <int Colour, int Cut>
     if (leaves == 0) return KingIsAttacked() ? ply - MATE_SCORE : 0;
     {
         // The largest delta counted, or alpha's.
-        int largest = LargestCounted(counted, alpha - eval, pawns.empty, other);
+        int largest = LargestCounted(counted, countedBonuses, alpha - eval, pawns.empty, other);
         if (pawns.captures > largest) largest = pawns.captures;
         const int push = PawnPushGain<Colour>(pawns);
         if (push > largest) largest = push;

@@ -40,6 +40,9 @@ struct BulkTables {
     std::uint8_t squareOf[64];
     std::uint8_t bonusOf[64];  // the bonus cell of each bit's square, which no move writes
     std::uint8_t kind[256];    // by code with the mover's colour bit as White's
+    // The pawns of each side (0 White) that may reach an en-passant square, by its low seven bits:
+    // an en-passant square is a square of the board or NO_SQUARE, whose low bits are off it.
+    SquareSet epReach[2][128];
 };
 
 constexpr BulkTables MakeBulkTables() {
@@ -54,6 +57,12 @@ constexpr BulkTables MakeBulkTables() {
         for (int index = 0; index < 20; ++index) {
             if (BonusOf(SquareOfBit(bit)) > index - 7) tables.bonusAbove[index] |= BitAt(bit);
         }
+    }
+    for (Square square = 0; square < 128; ++square) {
+        if (!IsOnBoard(square)) continue;
+        const int bit             = (square + (square & 7)) >> 1;
+        tables.epReach[0][square] = ATTACKS.pawnCapture[1][bit] | BitAt(bit) >> 8 | BitAt(bit) >> 16;
+        tables.epReach[1][square] = ATTACKS.pawnCapture[0][bit] | BitAt(bit) << 8 | BitAt(bit) << 16;
     }
     for (int value = 0; value < 32; ++value) {
         tables.captureGain[value] = (value & TYPE_MASK) == KING_TYPE ? KING_CAPTURE_GAIN : value * MATERIAL_UNIT;

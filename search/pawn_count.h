@@ -86,12 +86,9 @@ template <int Colour, bool QuietMayCut>
     counts.unmoved  = unmoved;
     SquareSet walks = Colour == 0 ? (pawns & (RankSet(0) | RankSet(6) | RankSet(7))) | (unmoved & ~RankSet(1))
                                   : (pawns & (RankSet(0) | RankSet(1) | RankSet(7))) | (unmoved & ~RankSet(6));
-    if (IsOnBoard(epSquare)) {
-        const int ep          = (epSquare + (epSquare & 7)) >> 1;
-        const SquareSet reach = ATTACKS.pawnCapture[1 - Colour][ep] |
-                                (Colour == 0 ? BitAt(ep) >> 8 | BitAt(ep) >> 16 : BitAt(ep) << 8 | BitAt(ep) << 16);
-        walks |= pawns & reach;
-    }
+    // By table, with no branch on whether the node has an en-passant square: most have none.
+    static_assert(!IsOnBoard(NO_SQUARE & 127));
+    walks |= pawns & BULK.epReach[Colour][epSquare & 127];
     const SquareSet rest = pawns & ~walks;
     // Captures toward the a-file, then toward the h-file, by the square taken.
     constexpr int TakeA    = Colour == 0 ? 7 : -9;

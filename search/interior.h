@@ -122,11 +122,11 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
 // it changed the board, and gives the outer one's piece kinds and depth-2 pawn sets back.
 [[gnu::always_inline]] inline int EnterFastSearch(int depth, int alpha, int beta, int ply, Square epSquare,
                                                   Square castleFrom, Square castleThrough) {
-    const bool outer            = SetsDescribeBoard;
-    const bool outerCodes       = GameCodesOnly;
-    const PieceKinds outerKinds = KINDS;
+    const bool outer             = SetsDescribeBoard;
+    const bool outerCodes        = GameCodesOnly;
+    const PieceKinds outerKinds  = KINDS;
     const HandedPawns outerPawns = DEPTH_TWO_PAWNS;
-    const int side              = SideToMove;
+    const int side               = SideToMove;
     // The sets, the kinds and the two flags in one pass over the board, passing over empty squares.
     SquareSet own = 0, other = 0, pawns = 0, unmoved = 0;
     bool describes = true, gameCodes = true;

@@ -119,13 +119,14 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
 
 // FastSearch on this path: the sets from the board, then the node of the given depth. A search
 // started inside another (a mate probe) leaves the outer one's SetsDescribeBoard as it was, unless
-// it changed the board, and gives the outer one's piece kinds back.
+// it changed the board, and gives the outer one's piece kinds and depth-2 pawn sets back.
 [[gnu::always_inline]] inline int EnterFastSearch(int depth, int alpha, int beta, int ply, Square epSquare,
                                                   Square castleFrom, Square castleThrough) {
-    const bool outer            = SetsDescribeBoard;
-    const bool outerCodes       = GameCodesOnly;
-    const PieceKinds outerKinds = KINDS;
-    const int side              = SideToMove;
+    const bool outer             = SetsDescribeBoard;
+    const bool outerCodes        = GameCodesOnly;
+    const PieceKinds outerKinds  = KINDS;
+    const HandedPawns outerPawns = DEPTH_TWO_PAWNS;
+    const int side               = SideToMove;
     // The sets, the kinds and the two flags in one pass over the board, passing over empty squares.
     SquareSet own = 0, other = 0, pawns = 0, unmoved = 0;
     bool describes = true, gameCodes = true;
@@ -169,6 +170,7 @@ int Interior(int depth, int alpha, int beta, int ply, Square epSquare, Square ca
     SetsDescribeBoard = outer && SetsDescribeBoard;
     GameCodesOnly     = outerCodes;
     KINDS             = outerKinds;
+    DEPTH_TWO_PAWNS   = outerPawns;
     return result;
 }
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The kind of piece on each square, by square bit, kept for the depth-2 nodes' piece dispatch.
+// The kind of piece on each square, by square bit, kept for the piece dispatch of the nodes.
 //
 // What: for each bit of a square holding a piece, its kind as the bulk count tells kinds apart
 // (bulk_tables.h), found by FastSearch's pass over the board and handed down by the nodes of depth
 // 4 or more, each of which keeps its own copy and writes its child's (its own, with the move's
 // squares mended) before each child; a depth-3 node writes none. Why: the depth-2 node's loop then
 // finds a piece's kind in one load by its bit, where it read its square, its cell and the kind of
-// its code one after the other; and a depth-3 node's moves change only its own side's pieces and
-// take a victim, so its depth-2 children, which visit only the other side's pieces and not the
-// victim, find theirs as the depth-3 node found them. The kinds live in engine-wide state, written
+// its code one after the other (the walk of a node of depth 3 or 4 dispatches on it too); and a depth-3 node's moves
+// change only its own side's pieces and take a victim, so its depth-2 children, which visit only the other side's
+// pieces and not the victim, find theirs as the depth-3 node found them. The kinds live in engine-wide state, written
 // by the parent and read by the child, so that no call takes more arguments.
 #pragma once
 

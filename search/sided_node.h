@@ -52,6 +52,9 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
     int childBeta        = -alpha;
     const int childPly   = ply + 1;
     // A depth-4 node hands its children their kinds; a depth-3 node's children find theirs (piece_kinds.h).
+    // A depth-3 node's children read their pawn sets from DEPTH_TWO_PAWNS (pawn_count.h); a search
+    // nested in a child (a mate probe) gives them back as it found them (interior.h).
+    if constexpr (Depth == 3) DEPTH_TWO_PAWNS = {pawns, unmoved};
     [[maybe_unused]] const auto kinds = [] {
         if constexpr (Depth == 4) {
             return KINDS;
@@ -81,13 +84,19 @@ int SidedNode(int alpha, int beta, int ply, Square epSquare, SquareSet own, Squa
             SetsAfter<Value, Plain, Quiet>(move, effect, Side, pawn && strange, own, other, pawns, unmoved);
         int reply = 0;
         if constexpr (Depth == 3) {
-            reply =
-                effect.kingOrigin == NO_SQUARE
-                    ? Frontier<false, false, ChildColour>(childAlpha, childBeta, childPly, effect.newEpSquare,
-                                                          NO_SQUARE, NO_SQUARE, sets.own, sets.other, sets.pawns,
-                                                          sets.unmoved)
-                    : FrontierOf<false, true>(childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
-                                              effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
+            // The child's pawn sets are the node's, in DEPTH_TWO_PAWNS already, unless the move
+            // takes, is a pawn's or castles: then they are handed on and the node's put back.
+            constexpr bool SamePawns = Quiet && Value != PAWN_VALUE && Value != ANY_VALUE;
+            if (effect.kingOrigin == NO_SQUARE) {
+                if constexpr (!SamePawns) DEPTH_TWO_PAWNS = {sets.pawns, sets.unmoved};
+                reply = FrontierChoice<false, false, ChildColour>(childAlpha, childBeta, childPly, effect.newEpSquare,
+                                                                  sets.own, sets.other, NO_SQUARE, NO_SQUARE);
+                if constexpr (!SamePawns) DEPTH_TWO_PAWNS = {pawns, unmoved};
+            } else {
+                reply = FrontierOf<false, true>(childAlpha, childBeta, childPly, effect.newEpSquare, effect.kingOrigin,
+                                                effect.crossedSquare, sets.own, sets.other, sets.pawns, sets.unmoved);
+                DEPTH_TWO_PAWNS = {pawns, unmoved};
+            }
         } else {
             HandKindsOn<Value, Plain>(move, effect, kinds);
             reply = effect.kingOrigin == NO_SQUARE && SetsDescribeBoard

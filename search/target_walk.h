@@ -21,6 +21,7 @@
 
 #include "board/board.h"
 #include "search/move.h"
+#include "search/piece_kinds.h"
 #include "search/piece_walk.h"
 #include "search/square_sets.h"
 
@@ -174,19 +175,23 @@ template <int Colour, class Visit>
         const int bit         = LowestBit(rest);
         const PieceCode mover = Board[SquareOfBit(bit)];
         bool stopped          = false;
-        switch (mover & VALUE_MASK) {
-            case PAWN_VALUE:
+        // The kind by the bit, one load where the code takes two after it (piece_kinds.h): the
+        // switch, which often guesses wrong, is decided sooner.
+        switch (KINDS.of[bit]) {
+            case PAWN_KIND:
+            case UNMOVED_PAWN_KIND:
                 stopped = WalkPawnByTargets<Colour>(bit, mover, other | (epTarget & ~own), eachMake);
                 break;
-#define OSTREL_WALK(VALUE)                                           \
-    case VALUE:                                                      \
+#define OSTREL_WALK(KIND, VALUE)                                     \
+    case KIND:                                                       \
         stopped = WalkTargets<VALUE>(bit, own, other, mover, visit); \
         break;
-                OSTREL_WALK(KING_VALUE)
-                OSTREL_WALK(KNIGHT_VALUE)
-                OSTREL_WALK(BISHOP_VALUE)
-                OSTREL_WALK(ROOK_VALUE)
-                OSTREL_WALK(QUEEN_VALUE)
+            case UNMOVED_KING_KIND:
+                OSTREL_WALK(KING_KIND, KING_VALUE)
+                OSTREL_WALK(KNIGHT_KIND, KNIGHT_VALUE)
+                OSTREL_WALK(BISHOP_KIND, BISHOP_VALUE)
+                OSTREL_WALK(ROOK_KIND, ROOK_VALUE)
+                OSTREL_WALK(QUEEN_KIND, QUEEN_VALUE)
 #undef OSTREL_WALK
             default:
                 stopped = WalkPiece<ANY_VALUE>(bit, own, mover, side, epSquare, NO_SQUARE, eachMake);

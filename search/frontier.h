@@ -41,86 +41,9 @@ constexpr int BULK_EVAL_FLOOR = LEGAL_THRESHOLD + 6;
 // capture's gain in the bulk count's table.
 static_assert(KING_CAPTURE_GAIN > SCORE_BOUND - BULK_EVAL_FLOOR);
 
-// What FirstMove returns when the first move is left to the plain walk.
-constexpr int WALK_FIRST_MOVE = INT_MIN;
-
-// A node where every move cuts (each leaf scores at least EvalScore - 6, and that reaches beta), far
-// from the budget, on a board the sets describe: its first move in walk order decides, found from
-// the sets. A king capture ends the node uncounted, any other move is counted and cuts. Returns
-// the node's result with NodeCount raised, or WALK_FIRST_MOVE where a pawn reaches the en-passant
-// square (its leaf may write the board) or a piece no game has moves before any other, or where
-// there is no move.
-template <int Colour>
-[[gnu::always_inline]] inline int FirstMove(int beta, Square epSquare, SquareSet own, SquareSet other) {
-    constexpr int Side       = Colour == 0 ? WHITE : BLACK;
-    constexpr int Up         = Colour == 0 ? 1 : -1;
-    const SquareSet notOwn   = ~own;
-    const SquareSet occupied = own | other;
-    Square target            = NO_SQUARE;
-    // The first of a piece's moves onto `targets` (PieceType Type), if it has one.
-    const auto first = [&](auto typeTag, int bit, SquareSet targets) __attribute__((always_inline)) {
-        if (!targets) return false;
-        target = BULK.squareOf[FirstTarget<decltype(typeTag)::value>(bit, targets)];
-        return true;
-    };
-    for (SquareSet rest = own; rest; rest &= rest - 1) {
-        const int bit       = LowestBit(rest);
-        const Square origin = BULK.squareOf[bit];
-        switch (KINDS.of[bit]) {  // piece_kinds.h
-            case PAWN_KIND:
-            case UNMOVED_PAWN_KIND: {
-                // WalkPawn's order: the capture toward the a-file (Black's: the h-file), the step
-                // ahead, the other capture; a step ahead comes before the double step.
-                const auto capture = [&](Square to) __attribute__((always_inline)) {
-                    if (!IsOnBoard(to) || (Board[to] & Side)) return false;
-                    if (!Board[to]) return false;
-                    target = to;
-                    return true;
-                };
-                const Square towardA = origin + 15 * Up, ahead = origin + 16 * Up, towardH = origin + 17 * Up;
-                if (towardA == epSquare || towardH == epSquare) return WALK_FIRST_MOVE;
-                if (capture(towardA)) break;
-                if (IsOnBoard(ahead) && !Board[ahead]) {
-                    target = ahead;
-                    break;
-                }
-                if (capture(towardH)) break;
-                continue;
-            }
-            case KNIGHT_KIND:
-                if (first(ValueTag<KNIGHT_TYPE>{}, bit, BULK.knight[bit] & notOwn)) break;
-                continue;
-            case BISHOP_KIND:
-                if (first(ValueTag<BISHOP_TYPE>{}, bit, BishopTargets(bit, occupied) & notOwn)) break;
-                continue;
-            case ROOK_KIND:
-                if (first(ValueTag<ROOK_TYPE>{}, bit, RookTargets(bit, occupied) & notOwn)) break;
-                continue;
-            case QUEEN_KIND:
-                if (first(ValueTag<QUEEN_TYPE>{}, bit,
-                          (RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & notOwn)) {
-                    break;
-                }
-                continue;
-            // A king's castling comes after its step on the same ray, which is a move: only its
-            // steps can come first, wherever it stands.
-            case KING_KIND:
-            case UNMOVED_KING_KIND:
-                if (first(ValueTag<KING_TYPE>{}, bit, BULK.king[bit] & notOwn)) break;
-                continue;
-            default:
-                return WALK_FIRST_MOVE;
-        }
-        const bool king = IsKing(Board[target]);
-        NodeCount += king ? 1 : 2;
-        return king ? KING_CAPTURE_SCORE : beta;
-    }
-    return WALK_FIRST_MOVE;
-}
-
 // A node of depth 2 by the plain walk, each leaf scored from its move (frontier_leaves.h): the
 // root, nodes after castling, nodes near the budget or on boards the sets do not describe, and
-// nodes where every move cuts whose first move FirstMove leaves to the walk.
+// nodes where every move cuts that FirstMoveCuts leaves to the walk.
 template <bool Root, bool Castled>
 [[gnu::noinline]] int WalkFrontier(int alpha, int beta, int ply, Square epSquare, Square castleFrom,
                                    Square castleThrough, SquareSet own) {
@@ -135,13 +58,94 @@ template <bool Root, bool Castled>
     return KingIsAttacked() ? ply - MATE_SCORE : 0;
 }
 
-// A node away from the root, not after castling, where every move cuts: by its first move where
-// the sets find it, else by the plain walk.
+// The squares `shift` bits behind those of `set`, seen from the side whose colour is `Colour`.
 template <int Colour>
-[[gnu::noinline]] int FirstMoveCuts(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other) {
-    const int result = FirstMove<Colour>(beta, epSquare, own, other);
-    if (result != WALK_FIRST_MOVE) return result;
-    return WalkFrontier<false, false>(alpha, beta, ply, epSquare, NO_SQUARE, NO_SQUARE, own);
+[[gnu::always_inline]] inline SquareSet Behind(SquareSet set, int shift) {
+    return Colour == 0 ? set >> shift : set << shift;
+}
+
+// A node where every move cuts (each leaf scores at least EvalScore - 6, and that reaches beta), far
+// from the budget, on a board the sets describe, away from the root and not after castling: its
+// first move in walk order decides. A king capture ends the node uncounted, any other move is
+// counted and cuts. The plain walk takes the node where that move reaches the en-passant square
+// (its leaf may write the board), where a piece no game has comes first, or where there is no
+// move; alpha does not matter there, as any leaf cuts.
+//
+// The first piece with a move is found from sets: the pawns that have one by shifts of the pawn
+// set, each with its first move in WalkPawn's order (the capture toward the a-file, Black's toward
+// the h-file; the step ahead, which comes before the double step; the other capture), and with
+// `EnPassant` the en-passant square taken as a piece to capture. Every other piece is looked at in
+// turn: a slider or a king moves first onto the first of its neighbours in walk order that holds
+// no piece of its own side, whatever lies beyond. A node without an en-passant square (most) takes
+// the copy without it, which keeps its values in registers that need not be saved. Its arguments
+// are FrontierChoice's, in the same registers, alpha unused (noipa keeps it there).
+template <int Colour, bool EnPassant = false>
+[[gnu::noinline, gnu::noipa]] int FirstMoveCuts(int, int beta, int ply, Square epSquare, SquareSet own,
+                                                SquareSet other) {
+    if constexpr (!EnPassant) {
+        if (IsOnBoard(epSquare)) return FirstMoveCuts<Colour, true>(0, beta, ply, epSquare, own, other);
+    }
+    constexpr int Up      = Colour == 0 ? 1 : -1;
+    const SquareSet pawns = DEPTH_TWO_PAWNS.pawns & own;
+    const SquareSet prey  = EnPassant ? other | Bit(epSquare) : other;
+    // The squares from which a pawn steps ahead, captures toward the a-file (Black's: the h-file)
+    // or captures the other way; a pawn's first move is the first of these it has.
+    const SquareSet steps         = Behind<Colour>(~(own | other), 8);
+    const SquareSet firstCaptures = Behind<Colour>(prey & ~(Colour == 0 ? FILE_H : FILE_A), 7);
+    const SquareSet lastCaptures  = Behind<Colour>(prey & ~(Colour == 0 ? FILE_A : FILE_H), 9);
+    int targetBit                 = 0;
+    for (SquareSet rest = (own ^ pawns) | (pawns & (steps | firstCaptures | lastCaptures));; rest &= rest - 1) {
+        if (!rest) goto walk;
+        const int bit = LowestBit(rest);
+        if ((pawns >> bit) & 1) {
+            if (!((firstCaptures >> bit) & 1) && ((steps >> bit) & 1)) {
+                // Onto an empty square: no king to capture.
+                if (EnPassant && BULK.squareOf[bit + 8 * Up] == epSquare) goto walk;
+                NodeCount += 2;
+                return beta;
+            }
+            targetBit = bit + (((firstCaptures >> bit) & 1) ? 7 * Up : 9 * Up);
+            break;
+        }
+        // A slider or a king moves first onto the first of its neighbours free of its own pieces;
+        // a king's castling comes after its step on the same ray, which is a move.
+        SquareSet targets = 0;
+        switch (KINDS.of[bit]) {  // piece_kinds.h
+            case KNIGHT_KIND:
+                targets = BULK.knight[bit] & ~own;
+                if (!targets) continue;
+                targetBit = FirstTarget<KNIGHT_TYPE>(bit, targets);
+                goto found;
+            case BISHOP_KIND:
+                targets = BULK.diagonalNeighbours[bit] & ~own;
+                break;
+            case ROOK_KIND:
+                targets = BULK.lineNeighbours[bit] & ~own;
+                break;
+            case QUEEN_KIND:
+            case KING_KIND:
+            case UNMOVED_KING_KIND:
+                targets = BULK.king[bit] & ~own;
+                break;
+            default:
+                goto walk;
+        }
+        if (!targets) continue;
+        // A bishop's, a rook's and a king's lines are the queen's, in the same order.
+        targetBit = FirstTarget<QUEEN_TYPE>(bit, targets);
+        break;
+    }
+found:
+    if (const Square target = BULK.squareOf[targetBit]; !EnPassant || target != epSquare) {
+        if (IsKing(Board[target])) {
+            NodeCount += 1;
+            return KING_CAPTURE_SCORE;
+        }
+        NodeCount += 2;
+        return beta;
+    }
+walk:
+    return WalkFrontier<false, false>(beta - 1, beta, ply, epSquare, NO_SQUARE, NO_SQUARE, own);
 }
 
 // A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), by its first
@@ -153,17 +157,18 @@ int FrontierChoice(int alpha, int beta, int ply, Square epSquare, SquareSet own,
                    Square castleThrough) {
     if constexpr (TRACE_CHECKS) CheckSets(own, other, DEPTH_TWO_PAWNS.pawns, DEPTH_TWO_PAWNS.unmoved, "depth 2");
     if constexpr (!Root && !Castled) {
-        const std::int64_t left = NodeBudget - (NodeCount + 1);  // leaves that keep NodeCount within the budget
-        const int eval          = EvalScore;
-        if (SetsDescribeBoard && left >= BULK_MARGIN && eval >= BULK_EVAL_FLOOR) {
-            if (eval - 6 < beta) {
-                const int cut = beta - eval;
+        // More leaves left before the budget than the node can have (NodeCount + 1 + BULK_MARGIN
+        // within it), and every piece of one colour.
+        if (SetsDescribeBoard && NodeCount + BULK_MARGIN < NodeBudget) {
+            const int eval = EvalScore;
+            const int cut  = beta - eval;  // a leaf's delta of this or more cuts; none is below -6
+            if (cut <= -6) return FirstMoveCuts<Colour>(alpha, beta, ply, epSquare, own, other);
+            if (eval >= BULK_EVAL_FLOOR) {
                 if (cut <= 6) return CountInBulk<Colour, QUIET_CUT>(alpha, beta, ply, epSquare, own, other);
                 if (cut <= CAPTURE_FLOOR)
                     return CountInBulk<Colour, CAPTURE_CUT>(alpha, beta, ply, epSquare, own, other);
                 return CountInBulk<Colour, LARGE_CUT>(alpha, beta, ply, epSquare, own, other);
             }
-            return FirstMoveCuts<Colour>(alpha, beta, ply, epSquare, own, other);
         }
     }
     return WalkFrontier<Root, Castled>(alpha, beta, ply, epSquare, castleFrom, castleThrough, own);

@@ -253,6 +253,23 @@ void FixtureBoard(int which) {
         LastEpSquare = which == 5 ? 0x55 : 0x54;      // f6, e6
         SideToMove   = WHITE;
     }
+    if (which == 8) {
+        // An en-passant square no game gives, reached by the first move in walk order at a depth-2
+        // node away from the root where every move cuts (see main): a white pawn's capture onto it,
+        // with no pawn behind it for the unmake to give back, so that it leaves a black one there.
+        Board[4]     = 0;                   // the white king on h8: on e1 it would move first
+        Board[0x77]  = WHITE | KING_VALUE;  // h8
+        Board[0x44]  = WHITE | PAWN_VALUE;  // e5, taking on d6 first
+        LastEpSquare = 0x53;                // d6
+        SideToMove   = WHITE;
+    }
+    if (which == 9) {
+        // The same with a black pawn's step onto the square from behind it: the unmake leaves a
+        // white pawn on its origin.
+        Board[0x33]  = BLACK | PAWN_VALUE;  // d4, stepping to d3 first
+        LastEpSquare = 0x23;                // d3
+        SideToMove   = BLACK;
+    }
     if (which == 7) {
         // An en-passant square no game gives, for White, holding a white knight diagonally ahead
         // of a white pawn, which has no move onto it; searched to depth 3, whose node takes a
@@ -267,11 +284,12 @@ void FixtureBoard(int which) {
 
 // Searches of one position whose budgets end where the fast search changes its ways: a few
 // nodes before the search's own end, and with about as many nodes left as a depth-2 node needs to
-// count its leaves in bulk (2,048). A fixture that needs one depth and the full window names them.
-void SearchNearBudgets(int fixedDepth = 0) {
+// count its leaves in bulk (2,048). A fixture that needs one depth names it, and beta where the
+// window is not the full one.
+void SearchNearBudgets(int fixedDepth = 0, int fixedBeta = SCORE_BOUND) {
     const int depth = fixedDepth ? fixedDepth : 2 + Below(4);
     const int alpha = fixedDepth ? -SCORE_BOUND : Below(3) == 0 ? -SCORE_BOUND : Below(400) - 200;
-    const int beta  = fixedDepth ? SCORE_BOUND : Below(3) == 0 ? SCORE_BOUND : alpha + 1 + Below(300);
+    const int beta  = fixedDepth ? fixedBeta : Below(3) == 0 ? SCORE_BOUND : alpha + 1 + Below(300);
     const auto once = [&](std::int64_t from, int budget) {
         NodeCount  = from;
         NodeBudget = budget;
@@ -314,10 +332,14 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 8; ++which) {
+    for (int which = 0; which < 10; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
-        SearchNearBudgets(which == 4 || which == 7 ? 3 : 0);
+        if (which >= 8) {
+            SearchNearBudgets(2, -100);  // beta below the score: every move cuts
+        } else {
+            SearchNearBudgets(which == 4 || which == 7 ? 3 : 0);
+        }
     }
     RandomState = randomStart;
     for (int round = 0; round < rounds; ++round) {

@@ -79,9 +79,14 @@ template <int Colour>
 // no piece of its own side, whatever lies beyond. A node without an en-passant square (most) takes
 // the copy without it, which keeps its values in registers that need not be saved. Its arguments
 // are FrontierChoice's, in the same registers, alpha unused (noipa keeps it there).
+#ifdef __clang__
+#define KEEPS_ITS_ARGUMENTS  // clang has no noipa, and the WebAssembly and fuzz builds need no such care
+#else
+#define KEEPS_ITS_ARGUMENTS gnu::noipa
+#endif
 template <int Colour, bool EnPassant = false>
-[[gnu::noinline, gnu::noipa]] int FirstMoveCuts(int, int beta, int ply, Square epSquare, SquareSet own,
-                                                SquareSet other) {
+[[gnu::noinline, KEEPS_ITS_ARGUMENTS]] int FirstMoveCuts(int, int beta, int ply, Square epSquare, SquareSet own,
+                                                         SquareSet other) {
     if constexpr (!EnPassant) {
         if (IsOnBoard(epSquare)) return FirstMoveCuts<Colour, true>(0, beta, ply, epSquare, own, other);
     }

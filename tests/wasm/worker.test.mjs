@@ -3,10 +3,18 @@
 // Environment: OSTREL_PATH (the native program), OSTREL_SITE (build/wasm/site).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { test } from 'node:test';
+import { existsSync } from 'node:fs';
+import { test as nodeTest } from 'node:test';
 import { startWorker } from './worker-host.mjs';
 
-const { OSTREL_PATH, OSTREL_SITE } = process.env;
+const { OSTREL_PATH, OSTREL_SITE, OSTREL_REQUIRE_WASM } = process.env;
+
+// Without the wasm build these tests are skipped, as the other wasm tests are, unless the full check
+// requires that build.
+const missing = !existsSync(`${OSTREL_SITE}/engine/engine-worker.js`);
+const why = `no wasm build in ${OSTREL_SITE}: run cmake --workflow --preset wasm first`;
+if (missing && OSTREL_REQUIRE_WASM) throw new Error(why);
+const test = (name, body) => nodeTest(name, { skip: missing && why }, body);
 
 // The reply lines of `ostrel` fed these bytes.
 function native(bytes) {

@@ -15,8 +15,9 @@
 //   size of its target set, and its targets are kept for the best score, which only a node that
 //   runs to its end needs; the pawns are counted all at once, by shifting the pawn set. Only the
 //   pieces that may stop the node are walked move by move, in walk order, each after the moves of
-//   the pieces before it are added. The root, nodes after castling and boards with pieces of two
-//   colours or none take the plain walk.
+//   the pieces before it are added. The root, nodes after castling where a move may reach the
+//   squares the king left or crossed, and boards with pieces of two colours or none take the plain
+//   walk.
 #pragma once
 
 #include <climits>
@@ -153,14 +154,43 @@ walk:
     return WalkFrontier<false, false>(beta - 1, beta, ply, epSquare, NO_SQUARE, NO_SQUARE, own);
 }
 
+// Whether a piece of `own` may have a move onto `square` (on a board the sets describe): a knight's
+// step away, or first on one of its lines (its neighbours among them), which holds every mover
+// whose step, slide, double step, castling or diagonal step onto an empty square ends there. Off
+// the board, none.
+[[gnu::always_inline]] inline bool MayMoveOnto(Square square, SquareSet own, SquareSet occupied) {
+    if (!IsOnBoard(square)) return false;
+    const int bit = BitOf(square);
+    return ((BULK.knight[bit] | RookTargets(bit, occupied) | BishopTargets(bit, occupied)) & own) != 0;
+}
+
+// A node after castling whose side has no piece that may move onto the squares the king left or
+// crossed: no move refutes the castling, so the node is one like any other, of the side to move.
+// False where the node must take the plain walk. Most castled nodes pass: those squares are
+// hemmed in by the castling side's own pieces.
+[[gnu::always_inline]] inline bool CastlingUnrefuted(SquareSet own, SquareSet other, Square castleFrom,
+                                                     Square castleThrough) {
+    const SquareSet occupied = own | other;
+    return SetsDescribeBoard && NodeCount + BULK_MARGIN < NodeBudget && !MayMoveOnto(castleFrom, own, occupied) &&
+           !MayMoveOnto(castleThrough, own, occupied);
+}
+
 // A node of depth 2 (see above): by the bulk count where it applies (bulk_count.h), by its first
 // move where every move cuts, else by the plain walk. Each is a function of its own, so that this
 // one only chooses and its calls are jumps, with its arguments where it was given them: all in
-// registers, the pawn sets in DEPTH_TWO_PAWNS (pawn_count.h).
+// registers, the pawn sets in DEPTH_TWO_PAWNS (pawn_count.h). A node after castling takes the
+// others' choice where no move can refute the castling (its colour then read from SideToMove).
 template <bool Root, bool Castled, int Colour>
 int FrontierChoice(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other, Square castleFrom,
                    Square castleThrough) {
     if constexpr (TRACE_CHECKS) CheckSets(own, other, DEPTH_TWO_PAWNS.pawns, DEPTH_TWO_PAWNS.unmoved, "depth 2");
+    if constexpr (!Root && Castled) {
+        if (CastlingUnrefuted(own, other, castleFrom, castleThrough)) {
+            return SideToMove == WHITE
+                       ? FrontierChoice<false, false, 0>(alpha, beta, ply, epSquare, own, other, NO_SQUARE, NO_SQUARE)
+                       : FrontierChoice<false, false, 1>(alpha, beta, ply, epSquare, own, other, NO_SQUARE, NO_SQUARE);
+        }
+    }
     if constexpr (!Root && !Castled) {
         // More leaves left before the budget than the node can have (NodeCount + 1 + BULK_MARGIN
         // within it), and every piece of one colour.

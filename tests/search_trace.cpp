@@ -190,8 +190,8 @@ const char* const FIXTURE_LINES[] = {
 
 // Boards set up cell by cell: bare kings, kings with pawns about to promote, pieces no game has
 // (two colours, no colour, codes of no piece) beside ordinary ones, pieces worth less than a pawn,
-// an en-passant capture that changes the board in the middle of a bulk count, and en-passant
-// squares no game gives.
+// an en-passant capture that changes the board in the middle of a bulk count, en-passant squares
+// no game gives, and castlings refuted by pieces off the lines through the king's squares.
 void FixtureBoard(int which) {
     ResetToStart();
     for (Square square = 0; square < BOARD_CELLS; ++square) {
@@ -270,6 +270,20 @@ void FixtureBoard(int which) {
         LastEpSquare = 0x23;                // d3
         SideToMove   = BLACK;
     }
+    if (which == 10 || which == 11) {
+        // White has just castled short (from e1 through f1), and a black piece may move onto one
+        // of those squares without standing on a line through them: a knight on h2 that reaches
+        // f1 (10), a pawn on d2 that steps diagonally onto the empty e1 (11). Searched to depth
+        // 2, far from the budget: the castled node must find the refutation, not count the move.
+        Board[4]                         = 0;
+        Board[5]                         = WHITE | ROOK_VALUE;  // f1
+        Board[6]                         = WHITE | KING_VALUE;  // g1
+        Board[0x14]                      = WHITE | PAWN_VALUE;  // e2
+        Board[which == 10 ? 0x17 : 0x13] = which == 10 ? BLACK | KNIGHT_VALUE : BLACK | PAWN_VALUE;
+        LastCastleFrom                   = 4;
+        LastCastleThrough                = 5;
+        SideToMove                       = BLACK;
+    }
     if (which == 7) {
         // An en-passant square no game gives, for White, holding a white knight diagonally ahead
         // of a white pawn, which has no move onto it; searched to depth 3, whose node takes a
@@ -332,13 +346,13 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 10; ++which) {
+    for (int which = 0; which < 12; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
-        if (which >= 8) {
+        if (which == 8 || which == 9) {
             SearchNearBudgets(2, -100);  // beta below the score: every move cuts
         } else {
-            SearchNearBudgets(which == 4 || which == 7 ? 3 : 0);
+            SearchNearBudgets(which == 4 || which == 7 ? 3 : which >= 10 ? 2 : 0);
         }
     }
     RandomState = randomStart;

@@ -60,7 +60,7 @@ constexpr BulkTables MakeBulkTables() {
     }
     for (Square square = 0; square < 128; ++square) {
         if (!IsOnBoard(square)) continue;
-        const int bit             = (square + (square & 7)) >> 1;
+        const int bit             = BitOf(square);
         tables.epReach[0][square] = ATTACKS.pawnCapture[1][bit] | BitAt(bit) >> 8 | BitAt(bit) >> 16;
         tables.epReach[1][square] = ATTACKS.pawnCapture[0][bit] | BitAt(bit) << 8 | BitAt(bit) << 16;
     }

@@ -6,10 +6,11 @@
 // 4 or more, each of which keeps its own copy and writes its child's (its own, with the move's
 // squares mended) before each child; a depth-3 node writes none. Why: the depth-2 node's loop then
 // finds a piece's kind in one load by its bit, where it read its square, its cell and the kind of
-// its code one after the other (the walk of a node of depth 3 or 4 dispatches on it too); and a depth-3 node's moves
-// change only its own side's pieces and take a victim, so its depth-2 children, which visit only the other side's
-// pieces and not the victim, find theirs as the depth-3 node found them. The kinds live in engine-wide state, written
-// by the parent and read by the child, so that no call takes more arguments.
+// its code one after the other (the walk of a node of depth 3 or 4 dispatches on it too); and a
+// depth-3 node's moves change only its own side's pieces and take a victim, so its depth-2
+// children, which visit only the other side's pieces and not the victim, find theirs as the
+// depth-3 node found them. The kinds live in engine-wide state, written by the parent and read by
+// the child, so that no call takes more arguments.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +35,6 @@ alignas(64) PieceKinds KINDS{};
 // The kind of the piece `code`, of either colour.
 [[gnu::always_inline]] inline int KindOf(PieceCode code) {
     return BULK.kind[(code & (VALUE_MASK | UNMOVED)) | WHITE];
-}
-
-// The bit of a square on the board.
-[[gnu::always_inline]] inline int BitOf(Square square) {
-    return (square + (square & 7)) >> 1;
 }
 
 // Brings `kinds` up to date with the piece `square` holds, if it holds one.

@@ -22,6 +22,11 @@ namespace {
 
 using SquareSet = std::uint64_t;
 
+// The bit of a square on the board: its rank's eight bits after those of the ranks below.
+constexpr int BitOf(Square square) {
+    return (square + (square & 7)) >> 1;
+}
+
 // A board square's bit and a bit's board square; at run time from tables, one load each.
 struct BitTables {
     SquareSet bitOf[128];
@@ -31,7 +36,7 @@ struct BitTables {
 constexpr BitTables MakeBitTables() {
     BitTables tables{};
     for (int square = 0; square < 128; ++square) {
-        const int bit = (square + (square & 7)) >> 1;  // past 63 only for squares off the board
+        const int bit = BitOf(square);  // past 63 only for squares off the board
         if (bit < 64) tables.bitOf[square] = SquareSet{1} << bit;
     }
     for (int bit = 0; bit < 64; ++bit) tables.squareOf[bit] = static_cast<std::uint8_t>(bit + (bit & ~7));
@@ -41,7 +46,7 @@ constexpr BitTables MakeBitTables() {
 constexpr BitTables BITS = MakeBitTables();
 
 constexpr SquareSet Bit(Square square) {
-    if (std::is_constant_evaluated()) return SquareSet{1} << ((square + (square & 7)) >> 1);
+    if (std::is_constant_evaluated()) return SquareSet{1} << BitOf(square);
     return BITS.bitOf[square & 127];
 }
 constexpr Square SquareOfBit(int bit) {

@@ -1,10 +1,10 @@
-// How a game ends, and the clock, as the page's Game decides them (node --test, on the built site:
-// build/wasm/site/game.js imports chess.js from the site's vendor folder).
+// How a game ends, and the clock, as the page's Game decides them (node --test, on the page's
+// sources, with chess.js from web/node_modules as the bundle has it).
 import test from "node:test"
 import assert from "node:assert/strict"
 import {Chess} from "chess.js"
-import {Game} from "../../build/wasm/site/game.js"
-import {ChessClock, formatClock} from "../../build/wasm/site/clock.js"
+import {Game} from "../src/game.js"
+import {ChessClock, formatClock} from "../src/clock.js"
 
 // A game with the person as White, optionally from a set-up position (the page itself only plays
 // from the start, but the endings are quicker to reach this way).

@@ -137,7 +137,7 @@ export class PageView {
         ui.boardFrame.classList.toggle("reviewing", reviewing)
         if (reviewing) {
             ui.reviewText.textContent = reviewPly === 0 ? "Start position"
-                : `After ${Math.ceil(reviewPly / 2)}${reviewPly % 2 ? "." : "…"} ${game.chess.history()[reviewPly - 1]}`
+                : `Move ${Math.ceil(reviewPly / 2)}${reviewPly % 2 ? "." : "…"} ${game.chess.history()[reviewPly - 1]}`
         }
     }
 

@@ -307,6 +307,21 @@ export async function quickGame(browser, url, out) {
     await page.emulateMediaFeatures([{name: "prefers-color-scheme", value: "light"}])
     await page.setViewport({width: 1366, height: 768})
 
+    // The PGN download holds the game; the mute switch is kept across the reload below.
+    await page.evaluate(() => {
+        HTMLAnchorElement.prototype.click = function () {
+            window.downloaded = fetch(this.href).then((response) => response.text()).then((text) => ({name: this.download, text}))
+        }
+    })
+    await page.click("#download-pgn")
+    const download = await page.evaluate(() => window.downloaded)
+    const saved = new Chess()
+    saved.loadPgn(download.text)
+    check(/^ostrel-\d{4}-\d\d-\d\d-\d{4}\.pgn$/.test(download.name) && saved.history().join(" ") === chess.history().join(" ") &&
+        saved.getHeaders().TimeControl === "300+3", `the downloaded PGN ${download.name}:\n${download.text}`)
+    check(await page.$eval("#mute", (button) => button.getAttribute("aria-pressed")) === "false", "muted at first")
+    await page.click("#mute")
+
     // A reload mid-game keeps the moves and both clocks (the running one charged for the reload).
     const kept = await clocks(page)
     const reloadStart = Date.now()
@@ -319,6 +334,7 @@ export async function quickGame(browser, url, out) {
     check(after.bottom <= kept.bottom && after.bottom >= kept.bottom - reloadMs - 2000,
         `the player's clock went from ${kept.bottom} to ${after.bottom} over a ${reloadMs} ms reload`)
     await page.waitForSelector("#toast:not([hidden])")
+    check(await page.$eval("#mute", (button) => button.getAttribute("aria-pressed")) === "true", "the mute switch was lost")
 
     // With the network cut the page, the engine and a reload still work.
     await page.evaluate(() => navigator.serviceWorker.ready)

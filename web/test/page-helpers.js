@@ -21,7 +21,11 @@ export async function newPage(browser, viewport = {width: 1280, height: 800}) {
 }
 
 export async function squareCenter(page, square) {
-    const box = await (await page.$(`#board rect.square[data-square="${square}"]`)).boundingBox()
+    // Read in one step: the board may redraw its squares between finding one and measuring it.
+    const box = await page.$eval(`#board rect.square[data-square="${square}"]`, (rect) => {
+        const {x, y, width, height} = rect.getBoundingClientRect()
+        return {x, y, width, height}
+    })
     return {x: box.x + box.width / 2, y: box.y + box.height / 2}
 }
 

@@ -12,6 +12,8 @@
 //   --stand-in        use test/stand-in-worker.js instead of the engine (page work only)
 //   --stockfish PATH  (default /usr/games/stockfish)       --chromium PATH (default /usr/bin/chromium)
 import fs from "node:fs"
+import http from "node:http"
+import zlib from "node:zlib"
 import path from "node:path"
 import {fileURLToPath} from "node:url"
 import puppeteer from "puppeteer-core"
@@ -56,8 +58,9 @@ async function main() {
     const started = Date.now()
     try {
         const phase = (name) => console.log(`  ${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`)
+        await serverAnswers(url)
         const visit = await firstVisit(browser, url, sent)
-        phase("first visit")
+        phase("server, first visit")
         await engineFaultIsShown(browser, url)
         await clockWaitsForTheEngine(browser, url)
         phase("engine fault, loading clock")
@@ -86,6 +89,52 @@ async function main() {
 // Each page in a browser context of its own: its own storage, cache and service worker, as a
 // first visit has them.
 
+
+// One raw request to the server (the path as written, not normalised as a browser would).
+function request(url, rawPath, headers = {}) {
+    return new Promise((resolve, reject) => {
+        const {hostname, port} = new URL(url)
+        http.get({hostname, port, path: rawPath, headers}, (response) => {
+            const chunks = []
+            response.on("data", (chunk) => chunks.push(chunk))
+            response.on("end", () => resolve({status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks)}))
+        }).on("error", reject)
+    })
+}
+
+// The page's server: only files inside the site, compressed as the browser asks, the wasm type.
+async function serverAnswers(url) {
+    check(new URL(url).hostname === "127.0.0.1", `the server listens on ${url}`)
+    const index = fs.readFileSync(path.join(ROOT, "index.html"))
+    const cases = [
+        // [path, accept-encoding, status, content type, encoding]
+        ["/", "gzip, deflate, br", 200, "text/html; charset=utf-8", "br"],
+        ["/index.html", "gzip", 200, "text/html; charset=utf-8", "gzip"],
+        ["/?side=w", "br;q=0, gzip;q=0.5", 200, "text/html; charset=utf-8", "gzip"],
+        ["/", "", 200, "text/html; charset=utf-8", undefined],
+        ["/engine/ostrel-web.wasm", "br", 200, "application/wasm", "br"],
+        ["/manifest.webmanifest", "identity", 200, "application/manifest+json", undefined],
+        ["/../CMakeCache.txt", "", 404], ["/%2e%2e/CMakeCache.txt", "", 404], ["/engine/..%2f..%2fCMakeCache.txt", "", 404],
+        ["/%2e%2e%5cCMakeCache.txt", "", 404], ["/..%00/x", "", 404], ["/%E0%A4%A", "", 404], ["/engine", "", 404],
+        ["/no-such-file.js", "", 404]
+    ]
+    for (const [rawPath, accept, status, type, encoding] of cases) {
+        const response = await request(url, rawPath, {"accept-encoding": accept})
+        check(response.status === status, `${rawPath}: status ${response.status}, expected ${status}`)
+        if (status !== 200) {
+            continue
+        }
+        check(response.headers["content-type"] === type && response.headers["content-encoding"] === encoding,
+            `${rawPath} (${accept}): ${response.headers["content-type"]}, ${response.headers["content-encoding"]}`)
+        if (rawPath.startsWith("/?") || rawPath === "/" || rawPath === "/index.html") {
+            const body = encoding === "br" ? zlib.brotliDecompressSync(response.body)
+                : encoding === "gzip" ? zlib.gunzipSync(response.body) : response.body
+            check(body.equals(index), `${rawPath}: the body is not index.html`)
+        }
+    }
+    const {headers} = await request(url, "/app.js")
+    check((await request(url, "/app.js", {"if-none-match": headers.etag})).status === 304, "no 304 for an unchanged file")
+}
 
 // A first visit, as the server counts it: every file of the site is loaded (none is dead weight)
 // and the compressed bytes stay within the budget; the page's marks give the time from navigation

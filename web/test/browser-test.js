@@ -1,9 +1,11 @@
 // The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the built
-// site on a server of our own on 127.0.0.1. A whole game is played as a person plays it, by clicking
-// squares (one move dragged, one made with the keyboard), with a promotion chosen in the board's
-// dialog; every engine move must be legal, on the board and in the move list, the clocks must run,
-// the result must be shown, and the copied PGN must hold the game. Two short page loads check resigning, and that a move chess.js
-// rejects is shown as an engine fault and never played.
+// site on the page's own server on 127.0.0.1. First the server's answers and a first visit (every
+// file loaded, the bytes within the budget, the time to readyok, abort); then the shorter pages of
+// page-checks.js (an engine fault, the clock while the engine loads, premove, takeback, the
+// promotion chooser, review, layout, reload and offline); last a whole game played as a person
+// plays it, by clicking squares (one move dragged, one made with the keyboard), with a promotion
+// chosen in the page's chooser: every engine move must be legal, on the board and in the move list,
+// the clocks must run, the result must be shown, and the copied PGN must hold the game.
 //
 // The person's moves come from Debian's stockfish, which wins against any clock the page gives
 // Ostrel; it prefers pawn moves while it is clearly winning and has not promoted yet, so that every

@@ -47,7 +47,8 @@ const ui = {
     custom: $("custom"),
     pgnDialog: $("pgn-dialog"),
     pgnText: $("pgn-text"),
-    toast: $("toast")
+    toast: $("toast"),
+    announce: $("announce")
 }
 
 let storage = null
@@ -253,6 +254,7 @@ async function engineTurn() {
         render()
         return
     }
+    ui.announce.textContent = `Ostrel played ${move.san}.` // for a screen reader; the board says it to the eye
     afterMove(move, true)
     if (!playPremove() && held && humanToMove()) {
         view.showTargets(game.movesFrom(held)) // picked up while the engine thought: its moves now

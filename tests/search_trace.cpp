@@ -320,6 +320,19 @@ void FixtureBoard(int which) {
         Board[0x16] = WHITE | PAWN_VALUE;            // g2
         SideToMove  = WHITE;
     }
+    if (which == 17) {
+        // A piece of no game's code worth one material unit, Black's on g7 beside its king on h8,
+        // against White's queen on f4 and pawn on f2, searched to depth 6: where the queen has
+        // taken it and Black's king has no legal move, the mate probe runs on a board of game
+        // codes only, and once the piece is back the queen's capture of it gains less than the
+        // cut: the count must not take every capture to cut there.
+        Board[4] = Board[116] = 0;
+        Board[0x15]           = WHITE | PAWN_VALUE;   // f2
+        Board[0x35]           = WHITE | QUEEN_VALUE;  // f4
+        Board[0x66]           = BLACK | 1;            // g7
+        Board[0x77]           = BLACK | KING_VALUE;   // h8
+        SideToMove            = WHITE;
+    }
     if (which == 7) {
         // An en-passant square no game gives, for White, holding a white knight diagonally ahead
         // of a white pawn, which has no move onto it; searched to depth 3, whose node takes a
@@ -382,14 +395,18 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 17; ++which) {
+    for (int which = 0; which < 18; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
         if (which == 8 || which == 9) {
             SearchNearBudgets(2, -100);  // beta below the score: every move cuts
 
         } else {
-            SearchNearBudgets(which == 4 || which == 7 || which == 16 ? 3 : which == 15 ? 5 : which >= 10 ? 2 : 0);
+            SearchNearBudgets(which == 4 || which == 7 || which == 16 ? 3
+                              : which == 15                           ? 5
+                              : which == 17                           ? 6
+                              : which >= 10                           ? 2
+                                                                      : 0);
         }
     }
     RandomState = randomStart;

@@ -167,7 +167,11 @@ async function run(options) {
             checkSprt();
             progress.update(tally, trinomial(tally), `${task.id}: ${task.opening.name}, ${r.player} ${task.playerWhite ? 'white' : 'black'}: ${game.result} (${game.termination}, ${game.plies} plies)`);
           } catch (error) {
-            if (!failure && !interrupted) failure = { error, task };
+            if (!failure && !interrupted) {
+              failure = { error, task };
+              // The other games in flight are cut short: a fault ends the run now.
+              for (const engine of running) engine.kill();
+            }
             break;
           }
         }

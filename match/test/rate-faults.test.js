@@ -41,6 +41,7 @@ const faults = [
   ['slow', /ostrel: lost on time/],
   ['crash', /ostrel: ended while "bestmove" was awaited/],
   ['info-line', /ostrel: unexpected line "info depth 1"/],
+  ['ponder', /ostrel: malformed reply "bestmove \w+ ponder e7e5"/],
 ];
 for (const [fault, message] of faults) {
   test(`a fault stops the run: ${fault}`, () => {

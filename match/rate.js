@@ -16,8 +16,8 @@ import { trinomial, sprt } from './lib/stats.js';
 
 const USAGE = `node rate.js --player SPEC --opponent SPEC [--opponent SPEC ...] --out DIR
        [--tc BASE+INC ...] [--games N] [--concurrency N] [--book FILE] [--shard K/N]
-       [--sprt ELO0,ELO1[,ALPHA,BETA]] [--max-plies N] [--quiet]
-node rate.js --merge DIR [DIR ...] --out DIR
+       [--sprt ELO0,ELO1[,ALPHA,BETA]] [--max-plies N] [--per-clock] [--quiet]
+node rate.js --merge DIR [DIR ...] --out DIR [--tc BASE+INC ...] [--per-clock]
 SPEC: name=NAME,cmd=COMMAND[,opt:OPTION=VALUE ...][,nodes=N][,depth=N][,rating=R]
       (a SPEC without "=" is a program path and named after it)`;
 
@@ -41,6 +41,7 @@ function parseArguments(argv) {
       case '--sprt': options.sprt = value(); break;
       case '--max-plies': options.maxPlies = Number(value()); break;
       case '--quiet': options.quiet = true; break;
+      case '--per-clock': options.perClock = true; break;
       case '--merge':
         options.merge = [];
         while (i + 1 < argv.length && !argv[i + 1].startsWith('--')) options.merge.push(argv[++i]);
@@ -73,7 +74,7 @@ function parseArguments(argv) {
 
 function writeOutputs(store, options) {
   store.writePgn();
-  const summary = summarize(store.records, { sprt: options.sprt });
+  const summary = summarize(store.records, { sprt: options.sprt, perClock: options.perClock });
   store.write('summary.json', `${JSON.stringify(summary, null, 2)}\n`);
   store.write('rating.svg', plotSvg(summary));
   return summary;
@@ -203,7 +204,10 @@ async function run(options) {
 }
 
 function merge(options) {
-  const { records, duplicates } = mergeRecords(options.merge);
+  const kept = new Set(options.tcs.map((tc) => parseTc(tc).text));
+  const { records: all, duplicates } = mergeRecords(options.merge);
+  // --tc with --merge keeps the games at those clocks only.
+  const records = kept.size ? all.filter((r) => kept.has(r.tc)) : all;
   const store = new Store(options.out);
   if (store.records.length) throw new Error(`${options.out} already holds games; merge into an empty folder`);
   store.records = records;

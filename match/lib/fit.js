@@ -32,7 +32,7 @@ function inverse(matrix) {
 // games: [{a, b, score}] with a's score 0, 0.5 or 1; pinned: {label: rating}. Returns
 // {label: {rating, low, high, games, pinned}}; an engine that is on no pinned engine's side of the
 // games, or won or lost every game, gets rating null. A group of engines with no pinned one among
-// them is measured from its first engine, set to 0 (relative: true).
+// them is measured from the one with the most games, set to 0 (relative: true).
 export function fitRatings(games, pinned = {}) {
   const pairings = new Map();
   const played = new Map();
@@ -76,7 +76,9 @@ export function fitRatings(games, pinned = {}) {
       }
     }
     if (!anchored) {
-      fixed.set(group[0], 0);
+      // the engine with the most games (the first of equals) is the reference
+      const reference = group.reduce((best, x) => (played.get(x).games > played.get(best).games ? x : best));
+      fixed.set(reference, 0);
       for (const x of group) relative.add(x);
     }
   }

@@ -11,8 +11,11 @@ export function plotSvg(summary) {
   const right = 200;
   const top = 30;
   const bottom = 50;
-  const points = summary.ratings.filter((r) => r.rating !== null && !r.relative);
-  const levels = summary.levels.filter((l) => l.rating !== null);
+  // Ratings on a pinned scale when there are any; otherwise those measured from a reference engine.
+  const rated = summary.ratings.filter((r) => r.rating !== null);
+  const points = rated.some((r) => !r.relative) ? rated.filter((r) => !r.relative) : rated;
+  const relative = points.length > 0 && points[0].relative;
+  const levels = summary.levels.filter((l) => l.rating !== null && (relative || l.pinned || !l.relative));
   const out = [`<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" font-family="sans-serif" font-size="12">`, `<rect width="${width}" height="${height}" fill="white"/>`];
   if (points.length === 0 && levels.length === 0) {
     out.push(`<text x="${width / 2}" y="${height / 2}" text-anchor="middle">no rating on a pinned scale yet</text></svg>`);
@@ -37,11 +40,12 @@ export function plotSvg(summary) {
   }
   out.push(`<line x1="${left}" x2="${left}" y1="${top}" y2="${height - bottom}" stroke="black"/>`, `<line x1="${left}" x2="${width - right}" y1="${height - bottom}" y2="${height - bottom}" stroke="black"/>`);
   out.push(`<text x="${(left + width - right) / 2}" y="${height - 12}" text-anchor="middle">time control (seconds + increment), logarithmic</text>`);
-  out.push(`<text transform="translate(16 ${(top + height - bottom) / 2}) rotate(-90)" text-anchor="middle">rating (95 % interval)</text>`);
+  const yTitle = relative ? 'Elo from the reference level (95 % interval)' : 'rating (95 % interval)';
+  out.push(`<text transform="translate(16 ${(top + height - bottom) / 2}) rotate(-90)" text-anchor="middle">${yTitle}</text>`);
   for (const level of levels) {
     const y = Y(level.rating);
     out.push(`<line x1="${left}" x2="${width - right}" y1="${y}" y2="${y}" stroke="${level.pinned ? '#c33' : '#36c'}" stroke-dasharray="${level.pinned ? '6 4' : '2 3'}"/>`);
-    const text = level.pinned ? `${level.label} (${level.rating})` : `${level.label} ≈ ${Math.round(level.rating)} ± ${Math.round((level.high - level.low) / 2)}`;
+    const text = level.pinned || level.high === level.low ? `${level.label} (${level.rating})` : `${level.label} ≈ ${Math.round(level.rating)} ± ${Math.round((level.high - level.low) / 2)}`;
     out.push(`<text x="${width - right + 6}" y="${y + 4}" fill="${level.pinned ? '#c33' : '#36c'}">${escape(text)}</text>`);
   }
   if (points.length === 0) out.push(`<text x="${left + 8}" y="${top + 14}">no finite rating yet</text>`);

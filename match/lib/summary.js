@@ -44,7 +44,16 @@ function perDoubling(points) {
   return { elo: finite(slope), low: finite(slope - half), high: finite(slope + half), points: usable.length };
 }
 
-export function summarize(records, { sprt: sprtBounds } = {}) {
+// `perClock`: rate every engine not pinned per time control, a node-limited one too, so that each
+// clock's ratings rest only on the games at that clock.
+export function summarize(allRecords, { sprt: sprtBounds, perClock = false } = {}) {
+  const records = perClock
+    ? allRecords.map((r) => ({
+        ...r,
+        playerLabel: r.playerRating === null ? `${r.player}@${r.tc}` : r.playerLabel,
+        opponentLabel: r.opponentRating === null ? `${r.opponent}@${r.tc}` : r.opponentLabel,
+      }))
+    : allRecords;
   const groups = new Map();
   for (const r of records) {
     const key = `${r.player}|${r.tc}|${r.opponent}`;
@@ -73,25 +82,28 @@ export function summarize(records, { sprt: sprtBounds } = {}) {
     if (r.opponentRating !== null) pinned[r.opponentLabel] = r.opponentRating;
   }
   const fit = fitRatings(records.map((r) => ({ a: r.playerLabel, b: r.opponentLabel, score: r.score })), pinned);
+  // An engine rated per clock (its label "name@clock") is a point at that clock; any other (pinned,
+  // or held by nodes) is one level at every clock.
   const ratings = [];
-  const seen = new Set();
-  for (const r of records) {
-    // A player held by nodes or pinned is one engine at every clock: a level, not a point per clock.
-    if (seen.has(r.playerLabel) || r.playerLabel === r.player) continue;
-    seen.add(r.playerLabel);
-    const mine = records.filter((x) => x.playerLabel === r.playerLabel);
-    const moves = mine.reduce((a, x) => a + x.playerUsage.moves, 0);
-    const clockMs = mine.reduce((a, x) => a + x.playerUsage.clockMs, 0) / Math.max(1, moves);
-    const thinkMs = mine.reduce((a, x) => a + x.playerUsage.thinkMs, 0);
-    const f = fit[r.playerLabel];
+  const levels = [];
+  for (const label of new Set(records.flatMap((r) => [r.playerLabel, r.opponentLabel]))) {
+    const f = fit[label];
+    const at = label.indexOf('@');
+    if (at < 0) {
+      levels.push({ label, rating: finite(f.rating), low: finite(f.low), high: finite(f.high), pinned: f.pinned, relative: Boolean(f.relative) });
+      continue;
+    }
+    const sides = records.flatMap((r) => [
+      ...(r.playerLabel === label ? [{ score: r.score, usage: r.playerUsage }] : []),
+      ...(r.opponentLabel === label ? [{ score: 1 - r.score, usage: r.opponentUsage }] : []),
+    ]);
+    const sum = (key) => sides.reduce((total, x) => total + x.usage[key], 0);
     ratings.push({
-      label: r.playerLabel, player: r.player, tc: r.tc, games: mine.length, ...tally(mine),
+      label, player: label.slice(0, at), tc: label.slice(at + 1), games: sides.length, ...tally(sides),
       rating: finite(f.rating), low: finite(f.low), high: finite(f.high), relative: Boolean(f.relative),
-      clockMs: finite(clockMs), shareOfClock: finite((100 * thinkMs) / Math.max(1, mine.reduce((a, x) => a + x.playerUsage.clockMs, 0))),
+      clockMs: finite(sum('clockMs') / Math.max(1, sum('moves'))), shareOfClock: finite((100 * sum('thinkMs')) / Math.max(1, sum('clockMs'))),
     });
   }
-  const opponentLabels = [...new Set(records.flatMap((r) => [r.playerLabel, r.opponentLabel]))].filter((l) => !seen.has(l));
-  const levels = opponentLabels.map((label) => ({ label, rating: finite(fit[label].rating), low: finite(fit[label].low), high: finite(fit[label].high), pinned: fit[label].pinned }));
   const byPlayer = new Map();
   for (const p of ratings) byPlayer.set(p.player, [...(byPlayer.get(p.player) ?? []), p]);
   const doubling = {};

@@ -116,7 +116,7 @@ export function summarize(allRecords, { sprt: sprtBounds, perClock = false } = {
   if (sprtBounds) {
     const all = tally(records);
     const s = sprt({ pairs: pentanomialCounts(records), games: all }, sprtBounds);
-    summary.sprt = { ...sprtBounds, llr: finite(s.llr * 100) / 100, lower: s.lower, upper: s.upper, decision: s.decision, by: s.by };
+    summary.sprt = { ...sprtBounds, llr: Math.round(s.llr * 1000) / 1000, lower: s.lower, upper: s.upper, decision: s.decision, by: s.by };
   }
   return summary;
 }

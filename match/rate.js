@@ -101,7 +101,7 @@ function record(task, game) {
     playerRating: task.player.rating ?? null, opponentRating: task.opponent.rating ?? null,
     opponentSpec: task.opponent.text, playerWhite: task.playerWhite, opening: task.opening.name,
     result: game.result, score: playerScore, termination: game.termination, plies: game.plies,
-    playerUsage: game.usage[side], opponentUsage: game.usage[side === 'w' ? 'b' : 'w'], pgn: pgnText(headers, game),
+    finished: new Date().toISOString(), playerUsage: game.usage[side], opponentUsage: game.usage[side === 'w' ? 'b' : 'w'], pgn: pgnText(headers, game),
   };
 }
 

@@ -21,7 +21,7 @@ function pentanomialCounts(records) {
 }
 
 function eloEntry(e) {
-  return e && { score: finite(e.score), elo: finite(e.elo), low: finite(e.low), high: finite(e.high) };
+  return e && { score: Math.round(e.score * 10000) / 10000, elo: finite(e.elo), low: finite(e.low), high: finite(e.high) };
 }
 
 // Weighted least squares of rating on log2 of the clock; the slope is Elo per doubling.

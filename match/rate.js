@@ -16,8 +16,8 @@ import { trinomial, sprt } from './lib/stats.js';
 
 const USAGE = `node rate.js --player SPEC --opponent SPEC [--opponent SPEC ...] --out DIR
        [--tc BASE+INC ...] [--games N] [--concurrency N] [--book FILE] [--shard K/N]
-       [--sprt ELO0,ELO1[,ALPHA,BETA]] [--max-plies N] [--per-clock] [--quiet]
-node rate.js --merge DIR [DIR ...] --out DIR [--tc BASE+INC ...] [--per-clock]
+       [--sprt ELO0,ELO1[,ALPHA,BETA]] [--max-plies N] [--per-clock] [--pin-at BASE+INC] [--quiet]
+node rate.js --merge DIR [DIR ...] --out DIR [--tc BASE+INC ...] [--per-clock] [--pin-at BASE+INC]
 SPEC: name=NAME,cmd=COMMAND[,opt:OPTION=VALUE ...][,nodes=N][,depth=N][,rating=R]
       (a SPEC without "=" is a program path and named after it)`;
 
@@ -42,6 +42,7 @@ function parseArguments(argv) {
       case '--max-plies': options.maxPlies = Number(value()); break;
       case '--quiet': options.quiet = true; break;
       case '--per-clock': options.perClock = true; break;
+      case '--pin-at': options.pinAt = parseTc(value()).text; break;
       case '--merge':
         options.merge = [];
         while (i + 1 < argv.length && !argv[i + 1].startsWith('--')) options.merge.push(argv[++i]);
@@ -74,7 +75,7 @@ function parseArguments(argv) {
 
 function writeOutputs(store, options) {
   store.writePgn();
-  const summary = summarize(store.records, { sprt: options.sprt, perClock: options.perClock });
+  const summary = summarize(store.records, { sprt: options.sprt, perClock: options.perClock, pinAt: options.pinAt });
   store.write('summary.json', `${JSON.stringify(summary, null, 2)}\n`);
   store.write('rating.svg', plotSvg(summary));
   return summary;

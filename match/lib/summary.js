@@ -45,15 +45,23 @@ function perDoubling(points) {
 }
 
 // `perClock`: rate every engine not pinned per time control, a node-limited one too, so that each
-// clock's ratings rest only on the games at that clock.
-export function summarize(allRecords, { sprt: sprtBounds, perClock = false } = {}) {
-  const records = perClock
-    ? allRecords.map((r) => ({
-        ...r,
-        playerLabel: r.playerRating === null ? `${r.player}@${r.tc}` : r.playerLabel,
-        opponentLabel: r.opponentRating === null ? `${r.opponent}@${r.tc}` : r.opponentLabel,
-      }))
-    : allRecords;
+// clock's ratings rest only on the games at that clock. `pinAt`: hold the pinned engines at their
+// rating only at that clock and rate them per clock elsewhere (a level calibrated at one clock),
+// so that the other clocks reach the scale through engines that play alike at every clock.
+function relabel(r, { perClock, pinAt }) {
+  const out = { ...r };
+  for (const side of ['player', 'opponent']) {
+    const pinned = out[`${side}Rating`] !== null;
+    if (pinned && pinAt && r.tc !== pinAt) {
+      out[`${side}Rating`] = null;
+      out[`${side}Label`] = `${r[side]}@${r.tc}`;
+    } else if (!pinned && perClock) out[`${side}Label`] = `${r[side]}@${r.tc}`;
+  }
+  return out;
+}
+
+export function summarize(allRecords, { sprt: sprtBounds, perClock = false, pinAt = null } = {}) {
+  const records = perClock || pinAt ? allRecords.map((r) => relabel(r, { perClock, pinAt })) : allRecords;
   const groups = new Map();
   for (const r of records) {
     const key = `${r.player}|${r.tc}|${r.opponent}`;

@@ -86,3 +86,31 @@ test('fit across levels, through a free level, and without any pinned level', ()
   assert.equal(sweep.c.rating, null);
   near(eloOfScore(0.75), 190.8485, 0.001, 'eloOfScore');
 });
+
+test('the scale per clock: --per-clock and --pin-at', async () => {
+  const { summarize } = await import('../lib/summary.js');
+  const usage = { moves: 1, thinkMs: 1, clockMs: 1000 };
+  const spec = { L: { rating: 1350, timeFree: true }, N: { rating: null, timeFree: true }, O: { rating: null, timeFree: false } };
+  const label = (name, tc) => (spec[name].timeFree ? name : `${name}@${tc}`);
+  // player, opponent, clock, wins, losses: L is pinned, N is held by nodes, O is rated per clock
+  const records = [['O', 'L', '60+0.6', 10, 10], ['N', 'L', '60+0.6', 10, 10], ['O', 'N', '1+0.01', 38, 12], ['O', 'L', '1+0.01', 10, 10]].flatMap(([p, o, tc, win, loss]) =>
+    Array.from({ length: win + loss }, (_, i) => ({
+      player: p, opponent: o, tc, pairId: `${tc}|${o}|${i >> 1}`, score: i < win ? 1 : 0, termination: 'checkmate',
+      playerLabel: label(p, tc), opponentLabel: label(o, tc), playerRating: spec[p].rating, opponentRating: spec[o].rating,
+      playerUsage: usage, opponentUsage: usage,
+    })));
+  const rating = (summary, l) => summary.ratings.find((r) => r.label === l)?.rating ?? summary.levels.find((r) => r.label === l)?.rating;
+  // One scale for every clock: O at 1+0.01 between 1350 (even against L) and 1550 (76 % against N).
+  const plain = summarize(records);
+  near(rating(plain, 'O@60+0.6'), 1350, 0.1, 'O@60+0.6');
+  assert.ok(rating(plain, 'O@1+0.01') > 1360 && rating(plain, 'O@1+0.01') < 1540, `O@B ${rating(plain, 'O@1+0.01')}`);
+  // Per clock N is two engines, and N at 1+0.01 hangs on O alone and carries nothing.
+  const perClock = summarize(records, { perClock: true });
+  near(rating(perClock, 'N@60+0.6'), 1350, 0.1, 'N@60+0.6');
+  near(rating(perClock, 'O@1+0.01'), 1350, 0.1, 'O@B per clock');
+  // L calibrated at 60+0.6 only: O at 1+0.01 reaches the scale through N, and L at 1+0.01 is what
+  // O makes of it there.
+  const pinAtA = summarize(records, { pinAt: '60+0.6' });
+  near(rating(pinAtA, 'O@1+0.01'), 1350 + 200.24, 0.1, 'O@B through N');
+  near(rating(pinAtA, 'L@1+0.01'), 1350 + 200.24, 0.1, 'L@1+0.01');
+});

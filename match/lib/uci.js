@@ -7,9 +7,10 @@ export class EngineFailure extends Error {}
 
 export class UciEngine {
   // `strict`: the engine must say nothing but the lines the protocol asks of it (Ostrel's builds).
-  constructor(label, path, { strict = false } = {}) {
+  constructor(label, path, { strict = false, args = [] } = {}) {
     this.label = label;
     this.path = path;
+    this.args = args;
     this.strict = strict;
     this.stderr = '';
     this.exit = null; // {code, signal} once the process has ended
@@ -19,7 +20,7 @@ export class UciEngine {
   }
 
   start() {
-    this.child = spawn(this.path, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.child = spawn(this.path, this.args, { stdio: ['pipe', 'pipe', 'pipe'] });
     this.child.on('error', (error) => {
       this.exit = { code: null, signal: null, error: String(error) };
       this.wake();
@@ -101,6 +102,8 @@ export class UciEngine {
     if (this.strict && seen.join('\n') !== 'id name Ostrel\nid author Vandrik') this.fail(`identification was ${JSON.stringify(seen)}`);
     const name = seen.find((l) => l.startsWith('id name '));
     this.name = name ? name.slice('id name '.length) : this.label;
+    this.handshakeLines = seen;
+    this.optionNames = seen.map((l) => /^option name (.+?) type /.exec(l)?.[1]).filter(Boolean);
   }
 
   async ready(timeoutMs = 10000) {

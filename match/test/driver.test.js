@@ -8,8 +8,8 @@ const here = (name) => fileURLToPath(new URL(name, import.meta.url));
 
 function runMatch(fault) {
   const result = spawnSync(process.execPath, [
-    here('../match.js'), '--ostrel', here('fake-engine.js'), '--opponent', here('fake-opponent.js'),
-    '--twin', here('fake-twin.js'), '--games', '2', '--tc', '3+0', '--max-plies', '12', '--quiet',
+    here('../match.js'), '--ostrel', here('../stand-ins/fake-engine.js'), '--opponent', here('../stand-ins/fake-opponent.js'),
+    '--twin', here('../stand-ins/fake-twin.js'), '--games', '2', '--tc', '3+0', '--max-plies', '12', '--quiet',
   ], { env: { ...process.env, FAULT: fault }, encoding: 'utf8', timeout: 60000 });
   return { status: result.status, out: result.stdout + result.stderr };
 }

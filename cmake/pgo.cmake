@@ -4,7 +4,7 @@
 # counts it leaves in pgo-training/profile then guide the optimisation of both programs here. The
 # programs' output never depends on the profile, only their speed: the tests run the optimised
 # ostrel against ostrel-lean as they run any other. The profile is of the processor path the
-# building machine takes (see search/fast_search.cpp); the other paths are compiled as without a
+# building machine takes (see fast_search/paths/chooser.cpp); the other paths are compiled as without a
 # profile (-fprofile-partial-training). The training build is redone whenever an engine source, a
 # bench source or these settings change, and before ostrel and ostrel-bench are compiled; it builds
 # on six jobs of its own (its six long files at once: it comes before ostrel and its tests), outside
@@ -36,7 +36,8 @@ string(REPLACE ";" "\n" pgo_settings "${pgo_configure}")
 file(CONFIGURE OUTPUT ${pgo_dir}-settings.txt CONTENT "${pgo_settings}\n")
 
 file(GLOB_RECURSE pgo_sources CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/board/* ${PROJECT_SOURCE_DIR}/search/* ${PROJECT_SOURCE_DIR}/frontend/*
+  ${PROJECT_SOURCE_DIR}/board/* ${PROJECT_SOURCE_DIR}/search/* ${PROJECT_SOURCE_DIR}/fast_search/*
+  ${PROJECT_SOURCE_DIR}/frontend/*
   ${PROJECT_SOURCE_DIR}/programs/ostrel/* ${PROJECT_SOURCE_DIR}/bench/*)
 add_custom_command(
   OUTPUT ${pgo_dir}/trained

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Which processor path the fast search takes (see fast_search.cpp), from cpuid.
+// Which processor path the fast search takes (chooser.cpp), from cpuid.
 //
 // The BMI2 path needs POPCNT, BMI1, BMI2 and LZCNT, and finds slider targets by PEXT. AMD's
 // processors before Zen 3 (family 23, 0x17, and older: Excavator has BMI2 too) run PEXT in
@@ -8,7 +8,7 @@
 // other dependence on the processor: each path gives the same nodes, replies and board.
 #ifndef OSTREL_LEAN
 
-#include "search/processor.h"
+#include "fast_search/paths/processor.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 # counts it leaves in pgo-training/profile then guide the optimisation of both programs here. The
 # programs' output never depends on the profile, only their speed: the tests run the optimised
 # ostrel against ostrel-lean as they run any other. The profile is of the processor path the
-# building machine takes (see fast_search/paths/chooser.cpp); the other paths are compiled as without a
-# profile (-fprofile-partial-training). The training build is redone whenever an engine source, a
-# bench source or these settings change, and before ostrel and ostrel-bench are compiled; it builds
-# on six jobs of its own (its six long files at once: it comes before ostrel and its tests), outside
-# the calling build's job count.
+# building machine takes (see fast_search/paths/chooser.cpp); the other paths are compiled as
+# without a profile (-fprofile-partial-training). The training build is redone whenever an engine
+# source, a bench source or these settings change, and before ostrel and ostrel-bench are compiled;
+# it builds on six jobs of its own (its six long files at once: it comes before ostrel and its
+# tests), outside the calling build's job count.
 option(OSTREL_PGO "Optimise ostrel and ostrel-bench with a profile of the bench suite (GCC)" OFF)
 if(NOT OSTREL_PGO)
   return()

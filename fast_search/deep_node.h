@@ -22,7 +22,7 @@ namespace {
 OSTREL_ALWAYS_INLINE inline int DeepNode(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom,
                                          Square castleThrough, SquareSet own, SquareSet other, SquareSet pawns,
                                          SquareSet unmoved) {
-    // A side of neither colour (or both) moves on odd boards only: DeepNodePlainWalk reads it from SideToMove.
+    // A side of neither colour (or both), on boards no game reaches, goes to DeepNodePlainWalk.
     if (depth <= 4 && SetsDescribeBoard && castleFrom == NO_SQUARE && castleThrough == NO_SQUARE) {
         if (depth == 3) {
             if (SideToMove == WHITE)
@@ -76,8 +76,7 @@ int DeepNodePlainWalk(int depth, int alpha, int beta, int ply, Square epSquare, 
                     depth != 3 ? -DeepNode(depth - 1, -beta, -alpha, ply + 1, effect.newEpSquare, effect.kingOrigin,
                                              effect.crossedSquare, child.own, child.other, child.pawns, child.unmoved)
                       : effect.kingOrigin == NO_SQUARE
-                        // The child's colour from this node's side, as DepthTwoNodeOfSideToMove would read it after the
-                        // make.
+                        // The child's colour, known from this node's side.
                           ? -(side == BLACK ? DepthTwoNodeWithPawns<false, false, 0>(
                                                 -beta, -alpha, ply + 1, effect.newEpSquare, NO_SQUARE, NO_SQUARE,
                                                 child.own, child.other, child.pawns, child.unmoved)

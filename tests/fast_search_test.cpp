@@ -28,7 +28,8 @@ std::string FirstDifference(const std::string& fast, const std::string& plain) {
 }
 
 // The fast search on each processor path the program can take, forced: the portable one, the one
-// for POPCNT and the one for BMI2 with PEXT. A path this processor lacks is skipped.
+// for POPCNT and the one for BMI2 with PEXT. A path this processor lacks is skipped, and so is one
+// whose trace this build leaves out (no program named).
 struct Path {
     const char* name;
     const char* program;
@@ -47,7 +48,8 @@ std::string LastLine(std::string text) {
 }
 
 TEST_P(FastSearch, CountsAndScoresLikeThePlainSearch) {
-    const auto [path, seed]  = GetParam();
+    const auto [path, seed] = GetParam();
+    if (*path.program == '\0') GTEST_SKIP() << "this build leaves the " << path.name << " path's trace out";
     const std::string input  = std::to_string(seed) + " 150\n";
     const ProcessResult fast = RunProgram(path.program, input);
     if (fast.status == SKIPPED_STATUS) GTEST_SKIP() << LastLine(fast.out);

@@ -25,6 +25,12 @@
 // - If the engine cannot be loaded, the worker throws, which the page sees as an 'error' event.
 'use strict';
 
+// In a browser the module's bytes are asked for at once, beside the glue code, and compiled while
+// they arrive (streaming compilation); elsewhere (node, in the tests) the glue loads them itself.
+const streaming = typeof WebAssembly.instantiateStreaming === 'function' &&
+  /^https?:$/.test((self.location && self.location.protocol) || '');
+const moduleBytes = streaming ? fetch('ostrel-web.wasm') : null;
+
 importScripts('ostrel-web.js');
 
 const encoder = new TextEncoder();
@@ -78,7 +84,16 @@ self.onmessage = (event) => {
   }
 };
 
-OstrelWeb().then((module) => {
+const loading = streaming ? {
+  instantiateWasm(imports, receive) {
+    WebAssembly.instantiateStreaming(moduleBytes, imports).then(
+      (result) => receive(result.instance, result.module),
+      (error) => setTimeout(() => { throw error; }));
+    return {};
+  },
+} : {};
+
+OstrelWeb(loading).then((module) => {
   engine = module;
   for (const text of waiting.splice(0)) handleMessage(text);
 }, (error) => {

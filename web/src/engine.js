@@ -8,18 +8,20 @@ const WORKER_URL = "engine/engine-worker.js"
 
 export class Engine {
     // onLine(direction, line) sees every line both ways (for the log); onFault(message) any load failure.
-    constructor({onLine = () => {}, onFault = () => {}} = {}) {
+    // worker: one the page started already (index.html starts it before the page's code loads,
+    // so that the engine's download and compiling overlap the page's).
+    constructor({onLine = () => {}, onFault = () => {}, worker = null} = {}) {
         this.onLine = onLine
         this.onFault = onFault
         this.firstBestmoveSeen = false
-        this.start()
+        this.readyWaiters = []
+        this.start(worker)
     }
 
-    start() {
+    start(worker = null) {
         this.searches = []
-        this.readyWaiters = []
         this.ready = false
-        this.worker = new Worker(WORKER_URL)
+        this.worker = worker ?? new Worker(WORKER_URL)
         this.worker.onmessage = (event) => this.receive(String(event.data))
         this.worker.onerror = (event) => {
             event.preventDefault()
@@ -27,6 +29,9 @@ export class Engine {
         }
         this.send("uci")
         this.send("isready")
+        if (worker && window.ostrelWorkerError) {
+            setTimeout(() => this.fail(`the engine could not run (${window.ostrelWorkerError})`))
+        }
     }
 
     // Ends the worker and any search in it; pending searches are rejected as cancelled.
@@ -42,7 +47,7 @@ export class Engine {
         return this.searches.length > 0
     }
 
-    // Resolves once the engine has answered `isready`.
+    // Resolves once the engine has answered `isready` (after a restart, the new worker's).
     whenReady() {
         if (this.ready) {
             return Promise.resolve()
@@ -51,7 +56,7 @@ export class Engine {
     }
 
     // Asks for a move in the game from the start position; resolves with the bestmove word.
-    // The clocks are the real remaining times in milliseconds; the engine ignores the increments.
+    // The clock words are the game's (its level's share of the clocks, in milliseconds).
     search(uciMoves, {wtime, btime, winc, binc}) {
         const position = uciMoves.length ? `position startpos moves ${uciMoves.join(" ")}` : "position startpos"
         const clock = (ms) => Math.max(0, Math.floor(ms))

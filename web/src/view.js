@@ -1,17 +1,13 @@
 // Draws the page from the game: the markers on the board, the move list, the player bars with their
-// clocks and the status line. It reads the game and never changes it.
+// clocks, the status line and the buttons. It reads the game and never changes it.
 
-import {COLOR} from "./vendor/cm-chessboard/src/Chessboard.js"
+import {COLOR} from "cm-chessboard/src/Chessboard.js"
 import {ENGINE_NAME, PLAYER_NAME} from "./game.js"
 import {formatClock} from "./clock.js"
+import {TOP_LEVEL} from "./levels.js"
+import {MARK} from "./board-marks.js"
 
 const LOW_TIME_MS = 20000
-export const MARK = {
-    target: {class: "marker-dot", slice: "markerDot", position: "above"},
-    capture: {class: "marker-bevel", slice: "markerBevel"},
-    lastMove: {class: "marker-last-move", slice: "markerSquare"},
-    check: {class: "marker-check", slice: "markerCircleFilled"}
-}
 
 export class PageView {
     constructor(ui, board) {
@@ -19,35 +15,51 @@ export class PageView {
         this.board = board
     }
 
-    // state: {game, orientation, engineReady, engineFault}
+    // state: {game, orientation, engineReady, engineFault, reviewPly (null when live), premove}
     render(state) {
         const {ui} = this
         const {game} = state
-        this.renderMarkers(game)
-        this.renderMoves(game)
+        this.renderMarkers(state)
+        this.renderMoves(game, state.reviewPly)
         this.renderPlayers(game, state.orientation)
         this.renderClocks(game)
         this.renderStatus(state)
+        this.renderReview(game, state.reviewPly)
         ui.resign.disabled = !game || game.over
-        ui.copyPgn.disabled = !game || game.chess.history().length === 0
+        ui.resign.textContent = game && game.canAbort ? "Abort" : "Resign"
+        ui.takeback.disabled = !game || !game.canTakeBack
+        ui.copyPgn.disabled = ui.downloadPgn.disabled = !game || game.plies === 0
+        ui.levelNote.textContent = game ? `level ${game.level}${game.level === TOP_LEVEL ? " (full strength)" : ""}` : ""
     }
 
-    renderMarkers(game) {
+    // The last move and a king in check, in the position shown; the queued premove.
+    renderMarkers({game, reviewPly, premove}) {
         const {board} = this
         board.removeMarkers(MARK.lastMove)
         board.removeMarkers(MARK.check)
+        board.removeMarkers(MARK.premove)
         if (!game) {
             return
         }
         const history = game.chess.history({verbose: true})
-        const last = history[history.length - 1]
+        const shown = reviewPly ?? history.length
+        const last = history[shown - 1]
         if (last) {
             board.addMarker(MARK.lastMove, last.from)
             board.addMarker(MARK.lastMove, last.to)
         }
-        if (game.chess.inCheck()) {
-            const king = game.chess.board().flat().find((square) => square && square.type === "k" && square.color === game.turn)
-            board.addMarker(MARK.check, king.square)
+        const after = last ? last.after : null
+        const inCheck = last ? last.san.endsWith("+") || last.san.endsWith("#") : false
+        if (inCheck && after) {
+            const mover = last.color === "w" ? "b" : "w"
+            const king = board.getPosition() && findKing(board, mover)
+            if (king) {
+                board.addMarker(MARK.check, king)
+            }
+        }
+        if (premove && reviewPly === null) {
+            board.addMarker(MARK.premove, premove.from)
+            board.addMarker(MARK.premove, premove.to)
         }
     }
 
@@ -64,9 +76,11 @@ export class PageView {
         this.board.removeMarkers(MARK.capture)
     }
 
-    renderMoves(game) {
+    renderMoves(game, reviewPly) {
         const {ui} = this
         const history = game ? game.chess.history() : []
+        const shown = reviewPly ?? history.length
+        this.live = reviewPly === null
         ui.moves.replaceChildren()
         for (let i = 0; i < history.length; i += 2) {
             const item = document.createElement("li")
@@ -77,7 +91,8 @@ export class PageView {
             for (const ply of [i, i + 1]) {
                 if (ply < history.length) {
                     const san = document.createElement("span")
-                    san.className = "san" + (ply === history.length - 1 ? " last" : "")
+                    san.className = "san" + (ply === shown - 1 ? " current" : "")
+                    san.setAttribute("role", "button")
                     san.dataset.ply = String(ply + 1)
                     san.textContent = history[ply]
                     item.append(san)
@@ -95,9 +110,35 @@ export class PageView {
         this.scrollMoves()
     }
 
-    // The list scrolls to its latest move, never the page, so the board stays in view on a phone.
+    // The list scrolls to the move shown (the latest when live), never the page, so the board
+    // stays in view on a phone, where the list is one line.
     scrollMoves() {
-        this.ui.moves.scrollTop = this.ui.moves.scrollHeight
+        const {moves} = this.ui
+        const current = moves.querySelector(".san.current")
+        if (this.live || !current) {
+            moves.scrollTop = moves.scrollHeight
+            moves.scrollLeft = moves.scrollWidth
+            return
+        }
+        const list = moves.getBoundingClientRect()
+        const box = current.getBoundingClientRect()
+        if (box.top < list.top || box.bottom > list.bottom) {
+            moves.scrollTop += box.top - list.top - list.height / 2
+        }
+        if (box.left < list.left || box.right > list.right) {
+            moves.scrollLeft += box.left - list.left - list.width / 2
+        }
+    }
+
+    renderReview(game, reviewPly) {
+        const {ui} = this
+        const reviewing = Boolean(game) && reviewPly !== null
+        ui.reviewMark.hidden = !reviewing
+        ui.boardFrame.classList.toggle("reviewing", reviewing)
+        if (reviewing) {
+            ui.reviewText.textContent = reviewPly === 0 ? "Start position"
+                : `Move ${Math.ceil(reviewPly / 2)}${reviewPly % 2 ? "." : "…"} ${game.chess.history()[reviewPly - 1]}`
+        }
     }
 
     // The top bar shows the side at the top of the board.
@@ -115,6 +156,7 @@ export class PageView {
 
     renderClocks(game) {
         for (const bar of [this.ui.top, this.ui.bottom]) {
+            bar.classList.toggle("untimed", Boolean(game && game.untimed))
             const color = bar.dataset.color
             const ms = game ? game.clock.remaining(color) : 0
             bar.querySelector(".clock").textContent = game ? formatClock(ms) : "–:––"
@@ -123,7 +165,7 @@ export class PageView {
         }
     }
 
-    renderStatus({game, engineReady, engineFault}) {
+    renderStatus({game, engineReady, engineFault, premove}) {
         let text
         let kind = ""
         if (!game) {
@@ -133,12 +175,26 @@ export class PageView {
         } else if (game.result) {
             text = game.result.reason
             kind = game.result.score === "*" ? "fault" : "over"
+        } else if (!engineReady) {
+            text = "Loading the engine…"
         } else if (game.turn === game.human) {
             text = game.chess.inCheck() ? "Check! Your move." : "Your move."
         } else {
-            text = `${ENGINE_NAME} is thinking…`
+            text = premove ? `${ENGINE_NAME} is thinking… Your premove ${premove.from}-${premove.to} is queued.`
+                : `${ENGINE_NAME} is thinking…`
         }
         this.ui.status.textContent = text
         this.ui.status.className = `status ${kind}`
     }
+}
+
+function findKing(board, color) {
+    for (const file of "abcdefgh") {
+        for (let rank = 1; rank <= 8; rank++) {
+            if (board.getPiece(file + rank) === color + "k") {
+                return file + rank
+            }
+        }
+    }
+    return null
 }

@@ -1,9 +1,11 @@
 // The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the built
-// site on a server of our own on 127.0.0.1. A whole game is played as a person plays it, by clicking
-// squares (one move dragged, one made with the keyboard), with a promotion chosen in the board's
-// dialog; every engine move must be legal, on the board and in the move list, the clocks must run,
-// the result must be shown, and the copied PGN must hold the game. Two short page loads check resigning, and that a move chess.js
-// rejects is shown as an engine fault and never played.
+// site on the page's own server on 127.0.0.1. First the server's answers and a first visit (every
+// file loaded, the bytes within the budget, the time to readyok, abort); then the shorter pages of
+// page-checks.js (an engine fault, the clock while the engine loads, premove, takeback, the
+// promotion chooser, review, layout, reload and offline); last a whole game played as a person
+// plays it, by clicking squares (one move dragged, one made with the keyboard), with a promotion
+// chosen in the page's chooser: every engine move must be legal, on the board and in the move list,
+// the clocks must run, the result must be shown, and the copied PGN must hold the game.
 //
 // The person's moves come from Debian's stockfish, which wins against any clock the page gives
 // Ostrel; it prefers pawn moves while it is clearly winning and has not promoted yet, so that every
@@ -12,12 +14,16 @@
 //   --stand-in        use test/stand-in-worker.js instead of the engine (page work only)
 //   --stockfish PATH  (default /usr/games/stockfish)       --chromium PATH (default /usr/bin/chromium)
 import fs from "node:fs"
+import http from "node:http"
+import zlib from "node:zlib"
 import path from "node:path"
 import {fileURLToPath} from "node:url"
 import puppeteer from "puppeteer-core"
 import {Chess} from "chess.js"
-import {serve, defaultRoot} from "./serve.js"
+import {serve, defaultRoot} from "../serve.js"
 import {UciEngine} from "../../match/lib/uci.js"
+import {clockWaitsForTheEngine, scriptedGames, quickGame} from "./page-checks.js"
+import {check, newPage, sleep, clickMove, moveList, engineLog, boardPieces, waitForBoard, clocks, squareCenter} from "./page-helpers.js"
 
 const here = path.dirname(fileURLToPath(import.meta.url))
 const args = process.argv.slice(2)
@@ -33,14 +39,10 @@ const MAX_HUMAN_MOVES = 150
 const WINNING_CP = 400
 const SCREENSHOT_AT_MOVE = 12
 const WAIT_MS = 30000
+const FIRST_VISIT_BUDGET = 120000 // bytes, gzipped
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms))
 
-function check(condition, message) {
-    if (!condition) {
-        throw new Error(message)
-    }
-}
+
 
 async function main() {
     check(fs.existsSync(path.join(ROOT, "index.html")), `no site in ${ROOT}: build it with cmake --workflow --preset wasm`)
@@ -48,7 +50,7 @@ async function main() {
     check(fs.existsSync(STOCKFISH), `no stockfish at ${STOCKFISH}: apt-get install stockfish`)
     fs.mkdirSync(OUT, {recursive: true})
 
-    const {server, url} = await serve({root: ROOT, standIn: STAND_IN})
+    const {server, url, sent} = await serve({root: ROOT, standIn: STAND_IN})
     const browser = await puppeteer.launch({
         executablePath: CHROMIUM,
         headless: true,
@@ -57,10 +59,17 @@ async function main() {
     const stockfish = new UciEngine("stockfish", STOCKFISH)
     const started = Date.now()
     try {
-        await browser.defaultBrowserContext().overridePermissions(new URL(url).origin,
-            ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"])
-        const timings = await measureFirstBestmove(browser, url)
+        const phase = (name) => console.log(`  ${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`)
+        await serverAnswers(url)
+        const visit = await firstVisit(browser, url, sent)
+        phase("server, first visit")
         await engineFaultIsShown(browser, url)
+        await clockWaitsForTheEngine(browser, url)
+        phase("engine fault, loading clock")
+        await scriptedGames(browser, url, OUT)
+        phase("premove, takeback, promotion chooser")
+        const quick = await quickGame(browser, url, OUT)
+        phase("quick game: review, layout, reload, offline")
         stockfish.start()
         await stockfish.handshake()
         stockfish.send("setoption name Threads value 1")
@@ -68,9 +77,10 @@ async function main() {
         await stockfish.ready()
         const game = await playWholeGame(browser, url, stockfish)
         console.log(`browser test passed in ${((Date.now() - started) / 1000).toFixed(1)} s: ` +
-            `${game.plies} plies, ${game.result}, promotion ${game.promotion}; ` +
-            `navigation to readyok ${timings.readyok} ms, to first bestmove ${timings.bestmove} ms ` +
-            `(engine to move first, 1+0); screenshots in ${OUT}`)
+            `${game.plies} plies, ${game.result}, promotion ${game.promotion}; first visit ` +
+            `${visit.requests} requests, ${visit.bytes} bytes sent compressed (${visit.encoding}); navigation to ` +
+            `readyok ${visit.readyok} ms, to first bestmove ${visit.bestmove} ms (engine to move first, 1+0); ` +
+            `a reload ${quick.reloadMs} ms to the game again; screenshots in ${OUT}`)
     } finally {
         stockfish.kill()
         await browser.close()
@@ -78,47 +88,110 @@ async function main() {
     }
 }
 
-async function newPage(browser, viewport = {width: 1280, height: 800}) {
-    const page = await browser.newPage()
-    await page.setViewport(viewport)
-    page.errors = []
-    page.on("pageerror", (error) => page.errors.push(String(error)))
-    page.on("console", (message) => {
-        if (message.type() === "error") {
-            page.errors.push(message.text())
-        }
+// Each page in a browser context of its own: its own storage, cache and service worker, as a
+// first visit has them.
+
+
+// One raw request to the server (the path as written, not normalised as a browser would).
+function request(url, rawPath, headers = {}) {
+    return new Promise((resolve, reject) => {
+        const {hostname, port} = new URL(url)
+        http.get({hostname, port, path: rawPath, headers}, (response) => {
+            const chunks = []
+            response.on("data", (chunk) => chunks.push(chunk))
+            response.on("end", () => resolve({status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks)}))
+        }).on("error", reject)
     })
-    return page
 }
 
-// Navigation to the engine's readyok and to its first bestmove, on a link that starts a game with the
-// engine to move first: performance marks the page sets, counted from the navigation's start. Then
-// the person resigns.
-async function measureFirstBestmove(browser, url) {
+// The page's server: only files inside the site, compressed as the browser asks, the wasm type.
+async function serverAnswers(url) {
+    check(new URL(url).hostname === "127.0.0.1", `the server listens on ${url}`)
+    const index = fs.readFileSync(path.join(ROOT, "index.html"))
+    const cases = [
+        // [path, accept-encoding, status, content type, encoding]
+        ["/", "gzip, deflate, br", 200, "text/html; charset=utf-8", "br"],
+        ["/index.html", "gzip", 200, "text/html; charset=utf-8", "gzip"],
+        ["/?side=w", "br;q=0, gzip;q=0.5", 200, "text/html; charset=utf-8", "gzip"],
+        ["/", "", 200, "text/html; charset=utf-8", undefined],
+        ["/engine/ostrel-web.wasm", "br", 200, "application/wasm", "br"],
+        ["/manifest.webmanifest", "identity", 200, "application/manifest+json", undefined],
+        ["/../CMakeCache.txt", "", 404], ["/%2e%2e/CMakeCache.txt", "", 404], ["/engine/..%2f..%2fCMakeCache.txt", "", 404],
+        ["/%2e%2e%5cCMakeCache.txt", "", 404], ["/..%00/x", "", 404], ["/%E0%A4%A", "", 404], ["/engine", "", 404],
+        ["/no-such-file.js", "", 404]
+    ]
+    for (const [rawPath, accept, status, type, encoding] of cases) {
+        const response = await request(url, rawPath, {"accept-encoding": accept})
+        check(response.status === status, `${rawPath}: status ${response.status}, expected ${status}`)
+        if (status !== 200) {
+            continue
+        }
+        check(response.headers["content-type"] === type && response.headers["content-encoding"] === encoding,
+            `${rawPath} (${accept}): ${response.headers["content-type"]}, ${response.headers["content-encoding"]}`)
+        if (rawPath.startsWith("/?") || rawPath === "/" || rawPath === "/index.html") {
+            const body = encoding === "br" ? zlib.brotliDecompressSync(response.body)
+                : encoding === "gzip" ? zlib.gunzipSync(response.body) : response.body
+            check(body.equals(index), `${rawPath}: the body is not index.html`)
+        }
+    }
+    const {headers} = await request(url, "/app.js")
+    check((await request(url, "/app.js", {"if-none-match": headers.etag})).status === 304, "no 304 for an unchanged file")
+}
+
+// A first visit, as the server counts it: every file of the site is loaded (none is dead weight)
+// and the compressed bytes stay within the budget; the page's marks give the time from navigation
+// to the engine's readyok and its first bestmove, with the engine to move first. The person, not
+// having moved, can abort with one click.
+async function firstVisit(browser, url, sent) {
     const page = await newPage(browser)
+    sent.bytes = 0
+    sent.paths.length = 0
     await page.goto(`${url}?side=b&time=1+0`)
     await page.waitForFunction(() => performance.getEntriesByName("ostrel-first-bestmove").length > 0, {timeout: WAIT_MS})
     const timings = await page.evaluate(() => ({
         readyok: Math.round(performance.getEntriesByName("ostrel-readyok")[0].startTime),
         bestmove: Math.round(performance.getEntriesByName("ostrel-first-bestmove")[0].startTime)
     }))
-    await page.waitForFunction(() => document.querySelectorAll("#moves .san").length === 1, {timeout: WAIT_MS})
+    await page.evaluate(() => navigator.serviceWorker.ready)
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: WAIT_MS})
+    const siteFiles = listFiles(ROOT).map((file) => (file === "/index.html" ? "/" : file))
+    const loaded = new Set(sent.paths)
+    const unused = siteFiles.filter((file) => !loaded.has(file))
+    if (!STAND_IN) {
+        check(unused.length === 0, `site files never loaded on a first visit: ${unused.join(" ")}`)
+        check(sent.bytes <= FIRST_VISIT_BUDGET, `a first visit sent ${sent.bytes} bytes, over ${FIRST_VISIT_BUDGET}`)
+    }
+    const bytes = sent.bytes
+    const requests = sent.paths.length
+    await gzipFigure(url, siteFiles) // printed beside the brotli figure the browser got
 
-    // Resigning takes a second click to confirm, and the copied PGN says who won.
+    await page.waitForFunction(() => document.querySelectorAll("#moves .san").length === 1, {timeout: WAIT_MS})
+    check(await page.$eval("#resign", (button) => button.textContent === "Abort"), "no abort before the first move")
     await page.click("#resign")
-    check(await page.$eval("#status", (element) => !element.classList.contains("over")), "one click resigned")
-    await page.click("#resign")
-    await page.waitForFunction(() => document.querySelector("#status").classList.contains("over"))
-    const status = await page.$eval("#status", (element) => element.textContent)
-    check(status === "You resigned. White wins.", `after resigning the page says "${status}"`)
-    await page.click("#copy-pgn")
-    await page.waitForSelector("#toast:not([hidden])")
-    const pgn = await page.evaluate(() => navigator.clipboard.readText())
-    check(/\[Result "1-0"\]/.test(pgn) && /\[Black "You"\]/.test(pgn) && pgn.trim().endsWith("1-0"),
-        `the PGN after resigning:\n${pgn}`)
+    await page.waitForFunction(() => document.querySelector("#status").textContent === "Game aborted.")
     check(page.errors.length === 0, `page errors: ${page.errors.join("; ")}`)
-    await page.close()
-    return timings
+    await page.closeAll()
+    return {...timings, bytes, requests, encoding: "brotli; " + gzipFigure.text}
+}
+
+// The site's first visit in gzip -9 bytes (what the budget counts), file by file.
+async function gzipFigure(url, files) {
+    let total = 0
+    for (const file of files) {
+        const response = await fetch(new URL(file.slice(1), url), {headers: {"accept-encoding": "gzip"}})
+        total += Number(response.headers.get("content-length"))
+        await response.arrayBuffer()
+    }
+    gzipFigure.text = `gzip ${total} bytes`
+    if (!STAND_IN) {
+        check(total <= FIRST_VISIT_BUDGET, `the site is ${total} bytes gzipped, over ${FIRST_VISIT_BUDGET}`)
+    }
+}
+
+function listFiles(root, dir = root) {
+    return fs.readdirSync(dir, {withFileTypes: true}).flatMap((entry) => entry.isDirectory()
+        ? listFiles(root, path.join(dir, entry.name))
+        : ["/" + path.relative(root, path.join(dir, entry.name)).split(path.sep).join("/")])
 }
 
 // A worker that answers a move chess.js rejects: the page must say so and leave the game as it was.
@@ -150,11 +223,12 @@ async function engineFaultIsShown(browser, url) {
     await sleep(400)
     const board = await boardPieces(page)
     check(board.e7 === "bp" && !board.e4?.startsWith("b"), "a faulty engine move reached the board")
-    await page.close()
+    await page.closeAll()
 }
 
 async function playWholeGame(browser, url, stockfish) {
     const page = await newPage(browser)
+    await page.allowClipboard(url)
     await page.goto(url)
 
     // The new-game dialog, as a person fills it in.
@@ -205,10 +279,10 @@ async function playWholeGame(browser, url, stockfish) {
         }
         if (choice.length === 5) {
             const piece = `w${choice[4]}`
-            await page.waitForSelector(`.promotion-dialog-group g[data-piece="${piece}"]`, {timeout: WAIT_MS})
-            await sleep(300) // the dialog fades in
+            await page.waitForSelector(`.promotion button[data-piece="${piece}"]`, {timeout: WAIT_MS})
+            await sleep(150) // the chooser fades in
             await (await page.$("main.game")).screenshot({path: path.join(OUT, "promotion.png")})
-            await page.click(`.promotion-dialog-group g[data-piece="${piece}"]`)
+            await page.click(`.promotion button[data-piece="${piece}"]`)
             promotion = choice
         }
         chess.move({from, to, promotion: choice[4]})
@@ -268,7 +342,7 @@ async function playWholeGame(browser, url, stockfish) {
     await sleep(500)
     await page.screenshot({path: path.join(OUT, "end-phone.png"), fullPage: true})
     check(page.errors.length === 0, `page errors: ${page.errors.join("; ")}`)
-    await page.close()
+    await page.closeAll()
     return {plies: chess.history().length, result: status, promotion}
 }
 
@@ -347,18 +421,9 @@ function checkClockWords(goLine, completedMoves, baseMs, incrementMs) {
 
 // ---- The page, as a person sees and touches it ----
 
-async function squareCenter(page, square) {
-    const box = await (await page.$(`#board rect.square[data-square="${square}"]`)).boundingBox()
-    return {x: box.x + box.width / 2, y: box.y + box.height / 2}
-}
 
-async function clickMove(page, from, to) {
-    const a = await squareCenter(page, from)
-    await page.mouse.click(a.x, a.y)
-    await page.waitForSelector("#board .marker-dot, #board .marker-bevel", {timeout: 5000}) // the legal targets
-    const b = await squareCenter(page, to)
-    await page.mouse.click(b.x, b.y)
-}
+
+
 
 async function dragMove(page, from, to) {
     const a = await squareCenter(page, from)
@@ -401,14 +466,9 @@ async function typeInto(page, selector, text) {
     await page.type(selector, text)
 }
 
-async function moveList(page) {
-    return page.$$eval("#moves .san", (elements) => elements.map((element) => element.textContent))
-}
 
-async function engineLog(page) {
-    const text = await page.$eval("#log", (element) => element.textContent)
-    return text.split("\n").map((line) => line.replace(/^\s*[\d.]+ /, ""))
-}
+
+
 
 // Waits until the move list holds `plies` moves (or the game is over); with `chess`, they must be its moves.
 async function waitForPly(page, plies, chess) {
@@ -424,39 +484,14 @@ async function waitForPly(page, plies, chess) {
     }
 }
 
-async function boardPieces(page) {
-    return page.$$eval("#board .pieces g[data-square]", (groups) =>
-        Object.fromEntries(groups.map((group) => [group.dataset.square, group.dataset.piece])))
-}
+
 
 // The board settles (animations end) on exactly the game's position.
-async function waitForBoard(page, chess) {
-    const expected = {}
-    for (const square of chess.board().flat().filter(Boolean)) {
-        expected[square.square] = square.color + square.type
-    }
-    const want = JSON.stringify(Object.entries(expected).sort())
-    const deadline = Date.now() + 5000
-    let got
-    do {
-        got = JSON.stringify(Object.entries(await boardPieces(page)).sort())
-        if (got === want) {
-            return
-        }
-        await sleep(50)
-    } while (Date.now() < deadline)
-    throw new Error(`the board shows ${got}, expected ${want}`)
-}
 
-async function clocks(page) {
-    const read = (id) => page.$eval(`#${id} .clock`, (element) => element.textContent)
-    return {top: parseClock(await read("player-top")), bottom: parseClock(await read("player-bottom"))}
-}
 
-function parseClock(text) {
-    const parts = text.split(":").map(Number)
-    return parts.length === 1 ? parts[0] * 1000 : parts.reduce((total, part) => total * 60 + part, 0) * 1000
-}
+
+
+
 
 main().catch((error) => {
     console.error(`browser test failed: ${error.stack || error}`)

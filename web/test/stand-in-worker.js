@@ -1,11 +1,11 @@
 // Development only, never part of the site: a stand-in for the engine worker that answers `uci`,
 // `isready` and `go` (a random legal move, at once), for working on the page with quick games. The
-// test server serves it in place of the engine: `node web/test/serve.js --stand-in`, or the browser
+// page's server serves it in place of the engine: `node web/serve.js --stand-in`, or the browser
 // test with `--stand-in`.
 let moves = []
 const queue = []
 let chessModule = null
-import("../vendor/chess.js/chess.js").then((module) => {
+import("/stand-in/chess.js").then((module) => {
     chessModule = module
     queue.splice(0).forEach(handle)
 })

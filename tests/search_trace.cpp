@@ -191,7 +191,8 @@ const char* const FIXTURE_LINES[] = {
 // Boards set up cell by cell: bare kings, kings with pawns about to promote, pieces no game has
 // (two colours, no colour, codes of no piece) beside ordinary ones, pieces worth less than a pawn,
 // an en-passant capture that changes the board in the middle of a bulk count, en-passant squares
-// no game gives, and castlings refuted by pieces off the lines through the king's squares.
+// no game gives (one a double step reaches), and castlings refuted by pieces off the lines through
+// the king's squares.
 void FixtureBoard(int which) {
     ResetToStart();
     for (Square square = 0; square < BOARD_CELLS; ++square) {
@@ -238,19 +239,21 @@ void FixtureBoard(int which) {
     LastEpSquare = LastCastleFrom = LastCastleThrough = NO_SQUARE;
     SideToMove                                        = which == 4 ? BLACK : Below(2) ? WHITE : BLACK;
     EvalScore                                         = 0;
-    if (which == 5 || which == 6) {
+    if (which == 5 || which == 6 || which == 15) {
         // An en-passant square no game gives, for White, with pieces of one colour each, so that a
         // depth-3 node of its own takes it: the capture onto it from e5 takes the knight on f5,
         // whose cell the unmake hands to a black pawn (5); the unmoved pawn's push onto it takes
         // the pawn's own origin, which the unmake hands to a black pawn until the pawn's next move
-        // gives it back (6). Other pieces move after both, from the board as the unmake left it.
+        // gives it back (6; 15 is 6 searched to depth 5, where the node taking it is one of depth 5
+        // and the pawn's next move gives the origin back below it). Other pieces move after both,
+        // from the board as the unmake left it.
         Board[0x44]  = UNMOVED | WHITE | PAWN_VALUE;  // e5
         Board[0x45]  = WHITE | KNIGHT_VALUE;          // f5
         Board[0x21]  = WHITE | ROOK_VALUE;            // b3
         Board[0x61]  = WHITE | BISHOP_VALUE;          // b7
         Board[0x63]  = BLACK | PAWN_VALUE;            // d7
         Board[0x66]  = BLACK | BISHOP_VALUE;          // g7
-        LastEpSquare = which == 5 ? 0x55 : 0x54;      // f6, e6
+        LastEpSquare = which == 5 ? 0x55 : 0x54;      // f6, e6 (6 and 15)
         SideToMove   = WHITE;
     }
     if (which == 8) {
@@ -283,6 +286,52 @@ void FixtureBoard(int which) {
         LastCastleFrom                   = 4;
         LastCastleThrough                = 5;
         SideToMove                       = BLACK;
+    }
+    if (which == 12 || which == 13) {
+        // An en-passant square no game gives, two squares ahead of an unmoved pawn of the side to
+        // move, searched to depth 2 far from the budget: the pawn's double step lands on it and
+        // takes en passant, and the unmake leaves a pawn of the other side on the square passed
+        // over, so that the depth-2 node must walk that pawn, not count it in bulk. White's pawn on
+        // e2 with e4 (12), Black's on d7 with d5 (13).
+        const bool white           = which == 12;
+        Board[white ? 0x14 : 0x63] = UNMOVED | (white ? WHITE : BLACK) | PAWN_VALUE;
+        Board[white ? 0x26 : 0x76] = (white ? WHITE : BLACK) | KNIGHT_VALUE;  // g3, g8: after it in walk order
+        LastEpSquare               = white ? 0x34 : 0x43;
+        SideToMove                 = white ? WHITE : BLACK;
+    }
+    if (which == 14) {
+        // More leaves than any game position has: White's king on h1 and a queen on every other
+        // square of the rim, 286 moves, searched to depth 2 with budgets that end among its leaves:
+        // the depth-2 node must not count them in bulk.
+        Board[4] = Board[116] = 0;
+        for (Square square = 0; square < BOARD_CELLS; ++square) {
+            const bool rim = FileOf(square) == 0 || FileOf(square) == 7 || RankOf(square) == 0 || RankOf(square) == 7;
+            if (IsOnBoard(square) && rim) Board[square] = WHITE | QUEEN_VALUE;
+        }
+        Board[7]   = WHITE | KING_VALUE;
+        SideToMove = WHITE;
+    }
+    if (which == 16) {
+        // Castling with an unmoved pawn in the corner, as the walk allows on a board no game
+        // reaches: the make moves the pawn to f1 beside the king, so that the depth-2 node after
+        // the castling must find a pawn there. Searched to depth 3.
+        Board[4]    = UNMOVED | WHITE | KING_VALUE;
+        Board[7]    = UNMOVED | WHITE | PAWN_VALUE;  // h1
+        Board[0x16] = WHITE | PAWN_VALUE;            // g2
+        SideToMove  = WHITE;
+    }
+    if (which == 17) {
+        // A piece of no game's code worth one material unit, Black's on g7 beside its king on h8,
+        // against White's queen on f4 and pawn on f2, searched to depth 6: where the queen has
+        // taken it and Black's king has no legal move, the mate probe runs on a board of game
+        // codes only, and once the piece is back the queen's capture of it gains less than the
+        // cut: the count must not take every capture to cut there.
+        Board[4] = Board[116] = 0;
+        Board[0x15]           = WHITE | PAWN_VALUE;   // f2
+        Board[0x35]           = WHITE | QUEEN_VALUE;  // f4
+        Board[0x66]           = BLACK | 1;            // g7
+        Board[0x77]           = BLACK | KING_VALUE;   // h8
+        SideToMove            = WHITE;
     }
     if (which == 7) {
         // An en-passant square no game gives, for White, holding a white knight diagonally ahead
@@ -346,13 +395,18 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 12; ++which) {
+    for (int which = 0; which < 18; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
         if (which == 8 || which == 9) {
             SearchNearBudgets(2, -100);  // beta below the score: every move cuts
+
         } else {
-            SearchNearBudgets(which == 4 || which == 7 ? 3 : which >= 10 ? 2 : 0);
+            SearchNearBudgets(which == 4 || which == 7 || which == 16 ? 3
+                              : which == 15                           ? 5
+                              : which == 17                           ? 6
+                              : which >= 10                           ? 2
+                                                                      : 0);
         }
     }
     RandomState = randomStart;

@@ -11,6 +11,18 @@ struct ProcessorId {
     bool popcnt, bmi1, bmi2, lzcnt;
 };
 
+// The words of cpuid the choice reads, as the processor gives them; 0 where it lacks the leaf.
+struct CpuidWords {
+    unsigned highestLeaf;       // leaf 0, eax
+    unsigned vendor[3];         // leaf 0: ebx, edx, ecx, the vendor's name in that order
+    unsigned signature;         // leaf 1, eax: stepping, model, family, extended model and family
+    unsigned features;          // leaf 1, ecx
+    unsigned structured;        // leaf 7, subleaf 0, ebx (read only where highestLeaf is 7 or more)
+    unsigned extendedFeatures;  // leaf 0x80000001, ecx
+};
+
+// What `words` say.
+ProcessorId DecodeProcessorId(const CpuidWords& words);
 // This processor's; nothing but portable on other processors than x86-64.
 ProcessorId ReadProcessorId();
 // Whether `processor` has every instruction `path` uses.

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "bench/suite.h"
+#include "fast_search/fast_search.h"
 #include "frontend/go.h"
-#include "search/fast_search.h"
 
 // An optional number divides every budget, for slow runs such as under an instruction counter.
 // "uci" prints the suite as command lines for the engine instead (a clock of budget / 512 ms for

@@ -3,7 +3,7 @@
 // build (cmake/pgo.cmake), which compiles and runs that path alone.
 #include <cstdio>
 
-#include "search/processor.h"
+#include "fast_search/paths/processor.h"
 
 int main() {
     switch (FastestPathFor(ReadProcessorId())) {

@@ -26,7 +26,7 @@ set(pgo_path ${OSTREL_FORCE_PATH})
 set(pgo_untrained)
 if(NOT pgo_path)
   try_run(pgo_run_status pgo_compiled ${pgo_dir}-path
-          SOURCES ${PROJECT_SOURCE_DIR}/cmake/fastest_path.cpp ${OSTREL_PATH_CHOOSER_SOURCE}
+          SOURCES ${PROJECT_SOURCE_DIR}/cmake/fastest_path.cpp ${OSTREL_PROCESSOR_SOURCE}
           CMAKE_FLAGS -DINCLUDE_DIRECTORIES=${OSTREL_ENGINE_INCLUDE}
           CXX_STANDARD 20
           COMPILE_OUTPUT_VARIABLE pgo_path_compile RUN_OUTPUT_VARIABLE pgo_path)
@@ -35,6 +35,8 @@ if(NOT pgo_path)
   endif()
   string(STRIP "${pgo_path}" pgo_path)
   if(NOT pgo_path STREQUAL "portable")
+    # The choice of path too: held to one path, the training compiles it as another function.
+    list(APPEND pgo_untrained ${OSTREL_PATH_CHOOSER_SOURCE})
     foreach(path PORTABLE POPCOUNT BMI2)
       string(TOUPPER ${pgo_path} upper)
       if(NOT path STREQUAL upper)
@@ -64,8 +66,9 @@ set(pgo_configure
 string(REPLACE ";" "\n" pgo_settings "${pgo_configure}")
 file(CONFIGURE OUTPUT ${pgo_dir}-settings.txt CONTENT "${pgo_settings}\n")
 
-# Every source and header in the engine's folders, ostrel's and the bench's.
-set(pgo_folders ${PROJECT_SOURCE_DIR}/programs/ostrel ${PROJECT_SOURCE_DIR}/bench)
+# Every source and header in the engine's folders, ostrel's and the bench's (fast_search/ for the
+# headers above its paths' own folder).
+set(pgo_folders ${PROJECT_SOURCE_DIR}/programs/ostrel ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/fast_search)
 foreach(source ${OSTREL_ENGINE_SOURCES})
   get_filename_component(folder ${source} DIRECTORY)
   list(APPEND pgo_folders ${folder})

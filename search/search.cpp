@@ -2,7 +2,6 @@
 #include "search/search.h"
 
 #include "board/board.h"
-#include "search/fast_search.h"
 #include "search/make.h"
 #include "search/trace_checks.h"
 #include "search/walk.h"
@@ -36,7 +35,7 @@ bool KingIsAttacked() {
 int Search(int depth, int alpha, int beta, int ply, Square epSquare, Square castleFrom, Square castleThrough,
            Square execFrom, Square execTo) {
 #ifndef OSTREL_LEAN
-    // All but leaves and execute mode go to the same search specialised for speed (fast_search.h).
+    // All but leaves and execute mode go to the fast search.
     if (depth >= 2 && execFrom == NO_SQUARE)
         return FastSearch(depth, alpha, beta, ply, epSquare, castleFrom, castleThrough);
 #endif

@@ -1,6 +1,6 @@
 // Which processor path the fast search takes, from what cpuid says: PEXT only where it is fast,
 // and never a path whose instructions the processor lacks.
-#include "search/processor.h"
+#include "fast_search/paths/processor.h"
 
 #include <gtest/gtest.h>
 

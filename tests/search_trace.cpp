@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/board.h"
+#include "fast_search/fast_search.h"
 #include "frontend/position.h"
 #include "frontend/word_cursor.h"
-#include "search/fast_search.h"
 #include "search/legality.h"
 #include "search/make.h"
 #include "search/root.h"

@@ -1,35 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The pawns of a bulk-counted depth-2 node (bulk_count.h), counted for the whole board at once.
-//
-// What: the sort of a side's pawns into those counted in bulk and those scored move by move, the
-// number of the counted pawns' moves, and the largest gain of their pushes. Why: a pawn's moves
-// are shifts of the pawn set, so all the counted pawns cost a few operations together, and the
-// sort runs once per node, when the walk reaches its first pawn.
+// The pawns of a bulk-counted depth-2 node, counted for the whole board at once by shifts of the
+// pawn set: their sort into counted and walked pawns, their number of moves, their largest gain.
 #pragma once
 
 #include <climits>
 
 #include "board/board.h"
-#include "search/bulk_tables.h"
-#include "search/square_sets.h"
+#include "fast_search/attributes.h"
+#include "fast_search/bulk_count_tables.h"
+#include "fast_search/square_sets.h"
 
 namespace {
-
-constexpr SquareSet FILE_A = 0x0101010101010101ULL;
-constexpr SquareSet FILE_H = FILE_A << 7;
-constexpr SquareSet RankSet(int rank) {
-    return SquareSet{0xff} << (8 * rank);
-}
-
-// The pawn sets of the depth-2 node about to run (the board's pawns, and those unmoved), written
-// by its caller just before the call and read by the node as it starts, before anything it calls
-// can write them again: in engine-wide state, so that all of the node's arguments go in registers
-// and its choice (frontier.h) passes them on untouched.
-struct HandedPawns {
-    SquareSet pawns;
-    SquareSet unmoved;
-};
-HandedPawns DEPTH_TWO_PAWNS{};
 
 // The pawns of a node counted in bulk, and what their count needs.
 struct PawnCount {
@@ -42,7 +23,7 @@ struct PawnCount {
 
 // The moves of the pawns of `pawns` (a part of `counts.counted`): pushes, double pushes, captures.
 template <int Colour>
-[[gnu::always_inline]] inline int PawnMoves(const PawnCount& counts, SquareSet pawns) {
+OSTREL_ALWAYS_INLINE inline int PawnMoves(const PawnCount& counts, SquareSet pawns) {
     // Single and double pushes end on different squares (a double push needs the square a single
     // push would leave from empty), and captures on the other side's: three sets in one count.
     const SquareSet unmoved = pawns & counts.unmoved;
@@ -62,7 +43,7 @@ template <int Colour>
 // The largest delta of the pushes of the counted pawns: 2 (the double step), 1 (toward the
 // middle), 0 (across it) or -1 (beyond it); INT_MIN if none can push.
 template <int Colour>
-[[gnu::always_inline]] inline int PawnPushGain(const PawnCount& counts) {
+OSTREL_ALWAYS_INLINE inline int PawnPushGain(const PawnCount& counts) {
     const SquareSet pushers = counts.counted & (Colour == 0 ? counts.empty >> 8 : counts.empty << 8);
     if (!pushers) return INT_MIN;
     if (pushers & counts.unmoved & (Colour == 0 ? counts.empty >> 16 : counts.empty << 16)) return 2;
@@ -71,18 +52,15 @@ template <int Colour>
     return -1;
 }
 
-// Sorts the pawns of `pawns` (of the side whose colour is `Colour`, 0 for White) into those counted
-// in bulk and the rest, which are walked: a pawn that may promote, reach the en-passant square,
-// stands where no game puts one, or has a move whose delta is `cut` or more. Where every capture
-// cuts (`everyCaptureCuts`), a pawn with a capture is walked without a look at its victims: the
-// node stops at it or before. Else the largest delta of the captures goes to `counts.captures`.
-// Unless `QuietMayCut`, the cut exceeds 6 and no push reaches it.
+// Sorts `pawns` into those counted in bulk and those walked: a pawn that may promote, reach the
+// en-passant square, stands where no game puts one, or has a move whose delta reaches `cut`. Where
+// `everyCaptureCuts`, a pawn with a capture is walked unscored; else the largest capture delta
+// goes to `counts.captures`. Unless `QuietMayCut`, no push reaches the cut.
 template <int Colour, bool QuietMayCut>
-[[gnu::always_inline]] inline void SortPawns(PawnCount& counts, SquareSet pawns, SquareSet unmoved, Square epSquare,
-                                             int cut, bool everyCaptureCuts) {
-    const auto ahead = [](SquareSet set, int ranks) __attribute__((always_inline)) {
-        return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks);
-    };
+OSTREL_ALWAYS_INLINE inline void SortPawns(PawnCount& counts, SquareSet pawns, SquareSet unmoved, Square epSquare,
+                                           int cut, bool everyCaptureCuts) {
+    const auto ahead = [](SquareSet set, int ranks)
+                           OSTREL_ALWAYS_INLINE { return Colour == 0 ? set << (8 * ranks) : set >> (8 * ranks); };
     counts.unmoved  = unmoved;
     SquareSet walks = Colour == 0 ? (pawns & (RankSet(0) | RankSet(6) | RankSet(7))) | (unmoved & ~RankSet(1))
                                   : (pawns & (RankSet(0) | RankSet(1) | RankSet(7))) | (unmoved & ~RankSet(6));
@@ -103,7 +81,7 @@ template <int Colour, bool QuietMayCut>
         }
     } else {
         int largest        = INT_MIN;
-        const auto capture = [&](int bit, int origin) __attribute__((always_inline)) {
+        const auto capture = [&](int bit, int origin) OSTREL_ALWAYS_INLINE {
             const Square target = BULK.squareOf[bit];
             const int delta = BULK.captureGain[Board[target] & VALUE_MASK] + BULK.bonusOf[bit] - BULK.bonusOf[origin];
             // A king's capture too; and then the node stops, and its largest delta is never read.

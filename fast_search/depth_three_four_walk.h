@@ -1,29 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The deep nodes' walk from target sets: each piece's moves in WalkMoves' order, without a ray walk.
-//
-// What: the moves of the side's pieces as WalkPieces produces them, for nodes whose sets describe
-// the board and that refute no castling (sided_node.h). A knight's, bishop's, rook's, queen's or
-// king's targets come from the attack tables (sliders' from the line or PEXT tables), and its moves
-// are taken from them line by line in the walk's order (WALK_LINES: each ray nearest square first,
-// a knight's steps one by one), so that no cell is read to find where a ray ends. The sets tell
-// every square's state, so the squares of a ray before its last target are empty: only the last
-// one's victim, and a knight's or king's, is read from the board. The origin is emptied once for
-// all the piece's moves, as each make would leave it, and written back when the piece is done or
-// the node stops. Pawns and pieces no game has keep WalkPawn and WalkPiece, and their makes.
-// Why: a depth-3 node makes every move of its side, and the ray walk tested each cell twice (its
-// side, then whether the ray goes on) and one more cell per ray, own piece or edge. The board
-// between two moves of one piece is the one the walk read: only an en-passant unmake can leave
-// another board, and only pawns capture en passant, so a piece's targets, taken once, stay its
-// moves.
+// The walk of the depth-3 and 4 nodes from target sets: each piece's moves in WalkMoves' order,
+// taken line by line from its targets, without a ray walk; the origin emptied once for all the
+// piece's moves. Pawns and pieces no game has keep WalkPawn and WalkPiece.
 #pragma once
 
 #include <type_traits>
 
 #include "board/board.h"
+#include "fast_search/attributes.h"
+#include "fast_search/handed_state.h"
+#include "fast_search/piece_kinds.h"
+#include "fast_search/piece_walk.h"
+#include "fast_search/slider_targets.h"
+#include "fast_search/square_sets.h"
+#include "fast_search/walk_order.h"
 #include "search/move.h"
-#include "search/piece_kinds.h"
-#include "search/piece_walk.h"
-#include "search/square_sets.h"
 
 namespace {
 
@@ -46,19 +37,15 @@ constexpr WalkSteps WALK_STEPS = MakeWalkSteps();
 // The bit distance of one step along each ray (RAY_STEP's on the board).
 constexpr int RAY_BITS[8] = {8, 1, 9, 7, -8, -1, -9, -7};
 
-// The set of the one square a step of a knight or a king (bit distance `line`) reaches from `bit`,
-// among `targets` (the piece's targets: a distance that wraps around the board's edge ends on a
-// square that is none of them).
-[[gnu::always_inline]] inline SquareSet StepTarget(int bit, int line, SquareSet targets) {
+// The square a knight's or king's step of bit distance `line` reaches from `bit`, if among `targets`.
+OSTREL_ALWAYS_INLINE inline SquareSet StepTarget(int bit, int line, SquareSet targets) {
     return targets & (line > 0 ? BitAt(bit) << line : BitAt(bit) >> -line);
 }
 
-// The moves of a knight, bishop, rook, queen or king (ValueCode `Value`) on `bit`, in walk order,
-// from its targets among `own` (its side's pieces) and `other` (the other side's); `visit` as for
-// WalkPiece, with a fourth argument, std::true_type: the origin is empty already.
+// The moves of a knight, bishop, rook, queen or king on `bit` in walk order, from its targets;
+// `visit` as for WalkPiece, with std::true_type: the origin is empty already.
 template <int Value, class Visit>
-[[gnu::always_inline]] inline bool WalkTargets(int bit, SquareSet own, SquareSet other, PieceCode mover,
-                                               Visit&& visit) {
+OSTREL_ALWAYS_INLINE inline bool WalkTargets(int bit, SquareSet own, SquareSet other, PieceCode mover, Visit&& visit) {
     constexpr int Type = Value & TYPE_MASK;
     // A slider none of whose neighbours on its rays is free of its own side's pieces has no move:
     // that test is cheaper than its targets.
@@ -81,7 +68,7 @@ template <int Value, class Visit>
     const int originBonus = Board[origin + BONUS_OFFSET];
     // The origin stays empty for all the piece's moves, as each make would leave it.
     Board[origin]   = 0;
-    const auto move = [&](Square target, int step, PieceCode victim) __attribute__((always_inline)) {
+    const auto move = [&](Square target, int step, PieceCode victim) OSTREL_ALWAYS_INLINE {
         if (!visit(Move{origin, target, step, mover, victim}, ValueTag<Value>{}, originBonus, std::true_type{})) {
             return false;
         }
@@ -126,21 +113,18 @@ template <int Value, class Visit>
     return false;
 }
 
-// WalkPawn for a pawn of the side `Colour` (0 for White, 1 for Black) on `bit`, its captures from
-// its attack table: `takeable` holds the other side's pieces and the en-passant square unless a
-// piece of the pawn's side stands there (on boards no game has), so that a pawn with no capture,
-// most of them, tests its two diagonals at once. A pawn of the side to move has that side's colour
-// bit alone, so its direction is known.
+// WalkPawn for a pawn of colour `Colour` on `bit`, its captures from its attack table and
+// `takeable` (the other side's pieces and the en-passant square), both diagonals tested at once.
 template <int Colour, class Visit>
-[[gnu::always_inline]] inline bool WalkPawnByTargets(int bit, PieceCode mover, SquareSet takeable, Visit&& visit) {
+OSTREL_ALWAYS_INLINE inline bool WalkPawnByTargets(int bit, PieceCode mover, SquareSet takeable, Visit&& visit) {
     constexpr int Up         = Colour == 0 ? 1 : -1;
     const Square origin      = SquareOfBit(bit);
     const int originBonus    = Board[origin + BONUS_OFFSET];
     const SquareSet captures = ATTACKS.pawnCapture[Colour][bit] & takeable;
-    const auto capture       = [&](int step, int line) __attribute__((always_inline)) {
-              if (!StepTarget(bit, line, captures)) return false;
+    const auto capture       = [&](int step, int line) OSTREL_ALWAYS_INLINE {
+        if (!StepTarget(bit, line, captures)) return false;
         const Square target = origin + step;
-              return visit(Move{origin, target, step, mover, Board[target]}, ValueTag<PAWN_VALUE>{}, originBonus);
+        return visit(Move{origin, target, step, mover, Board[target]}, ValueTag<PAWN_VALUE>{}, originBonus);
     };
     if (captures && capture(15 * Up, 7 * Up)) return true;
     const Square ahead = origin + 16 * Up;
@@ -154,30 +138,26 @@ template <int Colour, class Visit>
     return captures && capture(17 * Up, 9 * Up);
 }
 
-// WalkPieces for a node whose sets describe the board (`own` the side's pieces, `other` the other
-// side's) and that refutes no castling: each piece's moves by WalkTargets, WalkPawn or WalkPiece,
-// the set read again after each piece. `visit` has a fourth argument: std::true_type where the
-// walk has emptied the origin, else std::false_type.
+// WalkPieces for a node whose sets describe the board and that refutes no castling. `visit`'s
+// fourth argument is std::true_type where the walk has emptied the origin.
 template <int Colour, class Visit>
-[[gnu::always_inline]] inline bool WalkPiecesByTargets(const SquareSet& own, const SquareSet& other, Square epSquare,
-                                                       Visit&& visit) {
-    constexpr int side = Colour == 0 ? WHITE : BLACK;
+OSTREL_ALWAYS_INLINE inline bool WalkPiecesByTargets(const SquareSet& own, const SquareSet& other, Square epSquare,
+                                                     Visit&& visit) {
+    constexpr int side = SideBit(Colour);
     // The plain walk compares each diagonal with the en-passant square, whatever number it is.
     const SquareSet epTarget = static_cast<unsigned>(epSquare) < BOARD_CELLS && IsOnBoard(epSquare) ? Bit(epSquare) : 0;
     // Pawns and pieces no game has leave their origin to each make.
-    const auto eachMake = [&](const Move& move, auto value, int originBonus) __attribute__((always_inline)) {
-        return visit(move, value, originBonus, std::false_type{});
-    };
-    // The sets describe the board, so every square of `own` holds a piece of the side: the set is
-    // read again after each piece's moves, which may have handed a square to the other side (an
-    // en-passant unmake on a board no game has), so that no piece needs its colour tested.
+    const auto eachMake = [&](const Move& move, auto value, int originBonus)
+                              OSTREL_ALWAYS_INLINE { return visit(move, value, originBonus, std::false_type{}); };
+    // Every square of `own` holds a piece of the side; the set is read again after each piece, whose
+    // moves may have handed a square to the other side, so no piece needs its colour tested.
     for (SquareSet rest = own; rest;) {
         const int bit         = LowestBit(rest);
         const PieceCode mover = Board[SquareOfBit(bit)];
         bool stopped          = false;
         // The kind by the bit, one load where the code takes two after it (piece_kinds.h): the
         // switch, which often guesses wrong, is decided sooner.
-        switch (KINDS.of[bit]) {
+        switch (Kinds.of[bit]) {
             case PAWN_KIND:
             case UNMOVED_PAWN_KIND:
                 stopped = WalkPawnByTargets<Colour>(bit, mover, other | (epTarget & ~own), eachMake);

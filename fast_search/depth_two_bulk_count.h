@@ -1,40 +1,38 @@
 // SPDX-License-Identifier: MIT
-// The bulk count at depth-2 nodes (frontier.h).
-//
-// What: the count itself (its tables are in bulk_tables.h, its pawns counted by pawn_count.h) and
-// the record from which a node that runs to its end takes its best score. Why: eight bulk-counted
-// nodes in ten stop (a cut or a king capture) before their end, and then no best score is needed:
-// each counted piece only adds its targets to a few sets, and the best is scored once, at the end.
+// The depth-2 node's bulk count: far from the budget, a piece none of whose moves can stop the
+// node adds the size of its target set, its targets kept for the best score, which only a node
+// that runs to its end needs; the pieces that may stop it are walked move by move, in walk order.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/bulk_tables.h"
-#include "search/frontier_leaves.h"
-#include "search/pawn_count.h"
-#include "search/piece_kinds.h"
-#include "search/piece_walk.h"
+#include "fast_search/attributes.h"
+#include "fast_search/bulk_count_tables.h"
+#include "fast_search/depth_two_leaves.h"
+#include "fast_search/depth_two_pawns.h"
+#include "fast_search/handed_state.h"
+#include "fast_search/piece_walk.h"
+#include "fast_search/slider_targets.h"
+#include "fast_search/square_sets.h"
+#include "fast_search/walk_order.h"
 #include "search/search.h"
-#include "search/square_sets.h"
 
 namespace {
 
-// What the counted pieces of a node add to its best score, kept while the node may still stop
-// and scored at its end (LargestCounted). Their captures are kept as targets too: the board at the
-// node's end is the board they were counted on, and most nodes stop before any best is needed.
+// The targets of the counted pieces, scored only if the node runs to its end (LargestCounted):
+// most nodes stop before any best score is needed.
 struct CountedBest {
     SquareSet movesFrom[7];  // targets of counted bonus pieces, by origin bonus
     SquareSet plainMoves;    // targets of counted rooks and queens (no bonus)
 };
 
-// The largest delta of the moves recorded in `counted` (onto `empty` squares or the other side's
-// pieces, none a king), if it exceeds `floor`; else `floor`. `bonuses` holds, by bit, the origin
-// bonuses whose `movesFrom` hold targets.
-[[gnu::always_inline]] inline int LargestCounted(const CountedBest& counted, SquareSet bonuses, int floor,
-                                                 SquareSet empty, SquareSet other) {
-    const auto captures = [&](SquareSet set, int originBonus) __attribute__((always_inline)) {
+// The largest delta of the moves in `counted`, or `floor` if none exceeds it; `bonuses` holds, by
+// bit, the origin bonuses whose `movesFrom` hold targets.
+OSTREL_ALWAYS_INLINE inline int LargestCounted(const CountedBest& counted, SquareSet bonuses, int floor,
+                                               SquareSet empty, SquareSet other) {
+    const auto captures = [&](SquareSet set, int originBonus) OSTREL_ALWAYS_INLINE {
         for (; set; set &= set - 1) {
             const int bit = LowestBit(set);
             int delta     = BULK.captureGain[Board[BULK.squareOf[bit]] & VALUE_MASK];
@@ -58,8 +56,8 @@ struct CountedBest {
 }
 
 // How far beta lies above a bulk-counted node's score (its cut): at most 6, where a quiet move may
-// reach it (no move gains more bonus), one node in five; at most CAPTURE_FLOOR, where on a board of
-// game pieces every capture does; or more, where only some captures do, three nodes in four.
+// reach it (no move gains more bonus); at most CAPTURE_FLOOR, where on a board of game pieces every
+// capture does; or more, where only some captures do.
 constexpr int QUIET_CUT = 0, CAPTURE_CUT = 1, LARGE_CUT = 2;
 
 // What a piece walked move by move inside the bulk count leaves: the node's leaves counted and best
@@ -69,34 +67,31 @@ struct BulkWalk {
     int best;
     int result;
     bool stops;
-    bool unusual;
+    bool boardChanged;
 };
 
-// The piece on `bit` walked move by move, its leaves scored, and if its walk changed the board,
-// every piece after it too. Out of line, and handed only what a walk needs: few pieces are walked,
-// and the count's loop keeps its registers.
+// The piece on `bit` walked move by move (and every piece after it, if its walk changed the
+// board). Out of line and handed only what a walk needs, so that the count's loop keeps its registers.
 template <int Colour>
-[[gnu::noinline]] BulkWalk WalkInBulk(int bit, PieceCode mover, int leaves, int best, int alpha, int beta,
-                                      Square epSquare, SquareSet own) {
-    constexpr int Side      = Colour == 0 ? WHITE : BLACK;
+OSTREL_OUT_OF_LINE BulkWalk WalkPieceInBulkCount(int bit, PieceCode mover, int leaves, int best, int alpha, int beta,
+                                                 Square epSquare, SquareSet own) {
+    constexpr int Side      = SideBit(Colour);
     const std::int64_t left = NodeBudget - (NodeCount + 1) - leaves;
     Leaves node{left, EvalScore, alpha, beta, best, 0, epSquare, NO_SQUARE, NO_SQUARE, own, false, false};
     const auto leaf = LeafVisitor<false>(node);
     bool stops      = WalkOne(bit, mover, node.own, Side, epSquare, NO_SQUARE, leaf);
     // The board changed under the walk: the rest of the pieces the long way.
-    if (!stops && node.unusual) stops = WalkPieces(node.own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
-    return {leaves + static_cast<int>(left - node.left), node.best, node.result, stops, node.unusual};
+    if (!stops && node.makesEachLeaf) stops = WalkPieces(node.own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
+    return {leaves + static_cast<int>(left - node.left), node.best, node.result, stops, node.makesEachLeaf};
 }
 
-// A depth-2 node away from the root, not after castling, whose leaves are counted in bulk: more
-// leaves are left before the budget than it can have, every piece has one colour bit and the pawn
-// sets (DEPTH_TWO_PAWNS) hold the board's pawns, and not every move cuts (see Frontier). Its side is `Colour`.
-// `Cut` tells how far beta lies above the node's score (see the cut classes above), so that the
-// tests a class cannot pass are left out.
+// A depth-2 node of colour `Colour` counted in bulk, as DepthTwoNode chooses it; `Cut` is its cut
+// class, so that the tests a class cannot pass are left out.
 template <int Colour, int Cut>
-[[gnu::noinline]] int CountInBulk(int alpha, int beta, int ply, Square epSquare, SquareSet own, SquareSet other) {
-    const SquareSet pawnSet = DEPTH_TWO_PAWNS.pawns, unmovedPawns = DEPTH_TWO_PAWNS.unmoved;
-    // No leaf can exceed the budget (see Frontier): the leaves are counted up, and NodeCount
+OSTREL_OUT_OF_LINE int DepthTwoBulkCount(int alpha, int beta, int ply, Square epSquare, SquareSet own,
+                                         SquareSet other) {
+    const SquareSet pawnSet = DepthTwoPawns.pawns, unmovedPawns = DepthTwoPawns.unmoved;
+    // No leaf can exceed the budget (see BULK_MARGIN): the leaves are counted up, and NodeCount
     // written once, at the end.
     int leaves               = 0;
     const int eval           = EvalScore;
@@ -115,10 +110,9 @@ template <int Colour, int Cut>
     int best                 = INT_MIN;  // of the walked pieces' leaves
     int result               = 0;
     int stopBit              = 0;  // the piece at which the node stops
-    // A piece whose moves go to `targets` (PieceType Type): counted, its targets recorded for the
-    // best score, if no move may cut or capture a king; else the node ends at the first such move
-    // in walk order, found from the sets. True when the node stops.
-    const auto count = [&](auto typeTag, int bit, SquareSet targets) __attribute__((always_inline)) {
+    // A piece with `targets`: counted if no move may cut or capture a king, else the node stops at
+    // the first such move in walk order. True when the node stops.
+    const auto count = [&](auto typeTag, int bit, SquareSet targets) OSTREL_ALWAYS_INLINE {
         constexpr int Type        = decltype(typeTag)::value;
         constexpr bool BonusPiece = Type != ROOK_TYPE && Type != QUEEN_TYPE;
         const SquareSet quiet     = targets & pawns.empty;
@@ -159,14 +153,13 @@ template <int Colour, int Cut>
         leaves += CountOf(targets);
         return false;
     };
-    // A pawn the sort left to be walked, none of whose moves reaches the en-passant square (no leaf
-    // of it writes to the board): its moves in WalkPawn's order, each scored as its leaf would be.
-    // True when the node stops.
+    // A walked pawn none of whose moves reaches the en-passant square: its moves in WalkPawn's
+    // order, each scored as its leaf. True when the node stops.
     constexpr int Up    = Colour == 0 ? 1 : -1;
-    const auto walkPawn = [&](int bit, Square origin, PieceCode mover) __attribute__((always_inline)) {
+    const auto walkPawn = [&](int bit, Square origin, PieceCode mover) OSTREL_ALWAYS_INLINE {
         const int originBonus = Board[origin + BONUS_OFFSET];
         // The leaf of its move onto `target`, as WalkedLeaf and ScoreLeaf score it.
-        const auto leaf = [&](Square target, int step, PieceCode victim) __attribute__((always_inline)) {
+        const auto leaf = [&](Square target, int step, PieceCode victim) OSTREL_ALWAYS_INLINE {
             if (IsKing(victim)) {
                 result = KING_CAPTURE_SCORE;
                 return true;
@@ -181,11 +174,11 @@ template <int Colour, int Cut>
             if (eval + delta > best) best = eval + delta;
             return false;
         };
-        const auto capture = [&](int step) __attribute__((always_inline)) {
+        const auto capture = [&](int step) OSTREL_ALWAYS_INLINE {
             const Square target = origin + step;
             if (!IsOnBoard(target)) return false;
             const PieceCode victim = Board[target];
-            return victim && !(victim & (Colour == 0 ? WHITE : BLACK)) && leaf(target, step, victim);
+            return victim && !(victim & SideBit(Colour)) && leaf(target, step, victim);
         };
         bool stops = capture(15 * Up);
         if (!stops) {
@@ -210,10 +203,10 @@ template <int Colour, int Cut>
     for (SquareSet rest = own; rest;) {
         const int bit = LowestBit(rest);
         rest &= rest - 1;
-        // The kind from the bit alone (piece_kinds.h): the square and the cell are read only
+        // The kind from the bit alone (handed_state.h): the square and the cell are read only
         // where a case needs them.
         const auto origin = [&] { return BULK.squareOf[bit]; };
-        switch (KINDS.of[bit]) {
+        switch (Kinds.of[bit]) {
             case PAWN_KIND:
             case UNMOVED_PAWN_KIND:
                 if (unsortedPawns) {
@@ -269,20 +262,21 @@ template <int Colour, int Cut>
             case WALKED_KIND:
                 break;
             default:
-                __builtin_unreachable();  // KINDS holds no other kind
+                __builtin_unreachable();  // Kinds holds no other kind
         }
         {
             // Walked move by move: a pawn that may stop the node or change the board, or a piece no
             // game has.
-            const BulkWalk walk = WalkInBulk<Colour>(bit, Board[origin()], leaves, best, alpha, beta, epSquare, own);
-            leaves              = walk.leaves;
-            best                = walk.best;
+            const BulkWalk walk =
+                WalkPieceInBulkCount<Colour>(bit, Board[origin()], leaves, best, alpha, beta, epSquare, own);
+            leaves = walk.leaves;
+            best   = walk.best;
             if (walk.stops) {
                 result  = walk.result;
                 stopBit = bit;
                 goto stop;
             }
-            if (walk.unusual) {
+            if (walk.boardChanged) {
                 // The rest were walked: the pawns after this one are not counted.
                 pawns.counted &= BitAt(bit) - 1;
                 break;

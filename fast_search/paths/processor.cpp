@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Which processor path the fast search takes (see fast_search.cpp), from cpuid.
-//
-// The BMI2 path needs POPCNT, BMI1, BMI2 and LZCNT, and finds slider targets by PEXT. AMD's
-// processors before Zen 3 (family 23, 0x17, and older: Excavator has BMI2 too) run PEXT in
-// microcode, tens of times slower than elsewhere, and so does Hygon's family 24, a Zen 1: they take
-// the POPCNT path, which every other processor with POPCNT takes as well. The fast program has no
-// other dependence on the processor: each path gives the same nodes, replies and board. The words
-// are decoded apart from reading them, so that a test can hand in any processor's.
+// Which processor path the fast search takes, from cpuid: BMI2 where PEXT is fast (not AMD's
+// before Zen 3, nor Hygon's Zen 1: docs/fast-search.md), else POPCNT where the processor has it.
+// The words are decoded apart from reading them, so that a test can hand in any processor's.
 #ifndef OSTREL_LEAN
 
-#include "search/processor.h"
+#include "fast_search/paths/processor.h"
 
 #ifdef __x86_64__
 #include <cpuid.h>

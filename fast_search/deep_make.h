@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The make and unmake of the fast search's nodes of depth 3 or more, per ValueCode.
-//
-// What: MakeMove's and UnmakeMove's changes to the cells, with the mover's ValueCode known at
-// compile time, so that a knight's make has no pawn or castling tests; the side to move and the
-// evaluation are left to the caller. Why: these nodes make every move, and a depth-3 node knows the
-// child's side and evaluation without reading them back (sided_node.h).
+// The make and unmake of the fast search's nodes of depth 3 or more, per ValueCode, and the sets
+// they hand the child. The side to move and the evaluation are left to the caller.
 #pragma once
 
 #include "board/board.h"
-#include "search/frontier.h"
+#include "fast_search/attributes.h"
+#include "fast_search/handed_state.h"
+#include "fast_search/piece_walk.h"
+#include "fast_search/square_sets.h"
 #include "search/move.h"
-#include "search/piece_walk.h"
-#include "search/square_sets.h"
 
 namespace {
 
-// MakeMove's steps on the cells for a mover whose ValueCode is known at compile time, in the same
-// order, without the tests that cannot hold for it; `originBonus` is the origin's bonus cell. With
-// `Plain`, the caller has found that a pawn's move neither promotes nor lands on `epSquare`; with
-// `Lifted`, the walk has emptied the origin for all the piece's moves (target_walk.h).
+// MakeMove's steps on the cells, without the tests that cannot hold for the ValueCode. `Plain`: a
+// pawn's move that neither promotes nor lands on `epSquare`; `Lifted`: the walk emptied the origin.
 template <int Value, bool Plain = false, bool Lifted = false>
-[[gnu::always_inline]] inline MoveEffect Make(const Move& move, Square epSquare, int originBonus) {
+OSTREL_ALWAYS_INLINE inline MoveEffect Make(const Move& move, Square epSquare, int originBonus) {
     const int code        = CodeOf<Value>(move.mover);
     const int Type        = code & TYPE_MASK;
     const Square origin   = move.origin;
@@ -61,7 +56,7 @@ template <int Value, bool Plain = false, bool Lifted = false>
 
 // UnmakeMove's steps on the cells, the same way.
 template <int Value, bool Lifted = false>
-[[gnu::always_inline]] inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
+OSTREL_ALWAYS_INLINE inline void Unmake(const Move& move, const MoveEffect& effect, Square epSquare) {
     const int Type = CodeOf<Value>(move.mover) & TYPE_MASK;
     if (!Lifted) Board[move.origin] = move.mover;
     Board[move.target] = move.victim;
@@ -78,13 +73,13 @@ template <int Value, bool Lifted = false>
 
 // Resync and ResyncPawns on copies of the sets: the calls are not inlined, and sets whose address
 // they took would live in memory for the whole node instead of in registers.
-[[gnu::always_inline]] inline void ResyncSides(Square square, int side, SquareSet& own, SquareSet& other) {
+OSTREL_ALWAYS_INLINE inline void ResyncSides(Square square, int side, SquareSet& own, SquareSet& other) {
     SquareSet ownCopy = own, otherCopy = other;
     Resync(square, side, ownCopy, otherCopy);
     own   = ownCopy;
     other = otherCopy;
 }
-[[gnu::always_inline]] inline void ResyncPawnSets(Square square, SquareSet& pawns, SquareSet& unmoved) {
+OSTREL_ALWAYS_INLINE inline void ResyncPawnSets(Square square, SquareSet& pawns, SquareSet& unmoved) {
     SquareSet pawnsCopy = pawns, unmovedCopy = unmoved;
     ResyncPawns(square, pawnsCopy, unmovedCopy);
     pawns   = pawnsCopy;
@@ -99,16 +94,12 @@ struct ChildSets {
     SquareSet unmoved;
 };
 
-// The child's sets after the make of `move` (with `effect`) by `side`, from the node's: the make
-// changed the origin and target cells and, for castling or en passant, the rook's or the taken
-// pawn's. A piece of one colour leaves its origin and takes the target from the other side; with
-// `reread` (a mover of both colours, or a pawn whose origin an en-passant unmake may have given to
-// the other side: see Interior) both cells are read again. No pawn is left on the origin or the
-// target unless the mover is one and did not promote; none is unmoved there. With `Plain` (as for
-// Make) the mover is a pawn that stays one; with `Quiet` the target was empty, so that no set held it.
+// The child's sets, from the node's and the cells the make changed. `reread`: the origin and
+// target are read again (a mover of both colours, or a pawn after an en-passant unmake: see
+// DeepNodePlainWalk). `Plain` as for Make; `Quiet`: the target was empty.
 template <int Value, bool Plain = false, bool Quiet = false>
-[[gnu::always_inline]] inline ChildSets SetsAfter(const Move& move, const MoveEffect& effect, int side, bool reread,
-                                                  SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
+OSTREL_ALWAYS_INLINE inline ChildSets SetsAfter(const Move& move, const MoveEffect& effect, int side, bool reread,
+                                                SquareSet own, SquareSet other, SquareSet pawns, SquareSet unmoved) {
     constexpr bool MayBePawn = Value == PAWN_VALUE || Value == ANY_VALUE;
     // The walk's squares are on the board: their bits need no mask.
     const SquareSet originBit = BITS.bitOf[move.origin], targetBit = BITS.bitOf[move.target];

@@ -1,25 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Slider targets by PEXT, on the BMI2 path only (OSTREL_PEXT_PATH, set by fast_search_bmi2.cpp).
-//
-// What: for each square, the squares a rook (or a bishop) reaches for every occupancy of the
-// squares that can block it, in one table indexed by PEXT of the occupancy under that square's
-// blocker mask: one instruction gathers the blockers into a dense index and one load gives the
-// targets, in place of the line tables' shifts, multiplications and two loads per line. A slider
-// reaches at most 14 squares, all on its rays, so each entry keeps its targets gathered under the
-// rays (PEXT again) in 16 bits and PDEP spreads them back: 210 KiB in place of 841 KiB of whole
-// sets, at the same speed, and a quarter of the memory touched. Why on this path only: PEXT and
-// PDEP are fast instructions on the processors this path is chosen for and slow microcode on
-// AMD's before Zen 3, which take the POPCNT path. The table is zero-initialised memory filled
-// once at start-up by FillPextSliders when the program chooses this path, so it adds nothing to
-// the program file and no memory on the other paths; filling runs with this path's instructions,
-// so nothing else may call it.
+// Slider targets by PEXT, on the BMI2 path only (OSTREL_PEXT_PATH): one table indexed by PEXT of
+// the occupancy under each square's blocker mask, each entry the targets gathered under the rays
+// in 16 bits, spread back by PDEP. Filled once at start-up by FillPextSliders when the program
+// chooses this path, with this path's instructions: nothing else may call it.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "search/square_sets.h"
+#include "fast_search/square_sets.h"
 
 namespace {
 
@@ -112,11 +102,11 @@ inline void FillPextSliders() {
 }
 
 // Every square a rook or a bishop on `bit` reaches or attacks, own pieces included.
-[[gnu::always_inline]] inline SquareSet RookTargets(int bit, SquareSet occupied) {
+OSTREL_ALWAYS_INLINE inline SquareSet RookTargets(int bit, SquareSet occupied) {
     const PextLine& line = PEXT_LINES.rook[bit];
     return _pdep_u64(PextTargets[line.offset + _pext_u64(occupied, line.mask)], line.reach);
 }
-[[gnu::always_inline]] inline SquareSet BishopTargets(int bit, SquareSet occupied) {
+OSTREL_ALWAYS_INLINE inline SquareSet BishopTargets(int bit, SquareSet occupied) {
     const PextLine& line = PEXT_LINES.bishop[bit];
     return _pdep_u64(PextTargets[line.offset + _pext_u64(occupied, line.mask)], line.reach);
 }

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The tables of the bulk count at depth-2 nodes (bulk_count.h, pawn_count.h).
-//
-// What: the kind of piece each code is, what capturing each gains, and the squares each piece's
-// loop reads (targets of knights and kings, a slider's first squares, bonus sets, the square of
-// each bit), in one object.
-// Why: the count reads them for every piece it visits; see BulkTables.
+// The tables the depth-2 bulk count reads for every piece it visits (kinds of code, capture gains,
+// targets of knights and kings, sliders' first squares, bonus sets), in one object: the fast
+// search is position-independent code, and one table address leaves the loop its registers.
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/piece_walk.h"
-#include "search/square_sets.h"
+#include "fast_search/attributes.h"
+#include "fast_search/square_sets.h"
+#include "fast_search/walk_order.h"
 
 namespace {
 
@@ -19,12 +17,12 @@ namespace {
 constexpr int PAWN_KIND = 0, UNMOVED_PAWN_KIND = 1, KNIGHT_KIND = 2, BISHOP_KIND = 3, ROOK_KIND = 4;
 constexpr int QUEEN_KIND = 5, KING_KIND = 6, UNMOVED_KING_KIND = 7, WALKED_KIND = 8;
 
-// More than any cut (see BULK_EVAL_FLOOR in frontier.h).
+// More than any cut (see BULK_EVAL_FLOOR in depth_two_node.h).
 constexpr int KING_CAPTURE_GAIN = 1 << 20;
+// The least any capture gains on a board of game pieces (GameCodesOnly): a pawn, less the largest
+// bonus step.
+constexpr int CAPTURE_FLOOR = PAWN_VALUE * MATERIAL_UNIT - 6;
 
-// The tables the bulk count's loop reads for every piece, in one object. The fast search is
-// compiled position-independent, where reading a table by index takes a register holding the
-// table's address; one address serves them all, and the loop keeps its registers for its sets.
 struct BulkTables {
     SquareSet knight[64];
     SquareSet king[64];                // one step in every direction
@@ -85,7 +83,7 @@ constexpr BulkTables MakeBulkTables() {
 constexpr BulkTables BULK = MakeBulkTables();
 
 // The squares onto which a bonus piece's quiet move gains `cut` or more, by its origin bonus.
-[[gnu::always_inline]] inline const SquareSet* QuietStops(int cut) {
+OSTREL_ALWAYS_INLINE inline const SquareSet* QuietStops(int cut) {
     int index = cut + 6;  // the bound cut - 1, plus 7
     index     = index < 0 ? 0 : index;
     index     = index > 13 ? 13 : index;

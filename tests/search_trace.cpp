@@ -333,6 +333,15 @@ void FixtureBoard(int which) {
         Board[0x77]           = BLACK | KING_VALUE;   // h8
         SideToMove            = WHITE;
     }
+    if (which == 18) {
+        // Black's knight on d4, whose every move loses bonus, and a pawn on a5, whose push across
+        // the middle loses none: searched to depth 2 in the full window, the node's best is the
+        // push, which the bulk count scores by the pawn's rank.
+        Board[116]  = 0;
+        Board[0x33] = BLACK | KNIGHT_VALUE;  // d4
+        Board[0x40] = BLACK | PAWN_VALUE;    // a5
+        SideToMove  = BLACK;
+    }
     if (which == 7) {
         // An en-passant square no game gives, for White, holding a white knight diagonally ahead
         // of a white pawn, which has no move onto it; searched to depth 3, whose node takes a
@@ -395,7 +404,7 @@ int main() {
         PrintState(line, 0);
         SearchNearBudgets();
     }
-    for (int which = 0; which < 18; ++which) {
+    for (int which = 0; which < 19; ++which) {
         FixtureBoard(which);
         PrintState("fixture", which);
         if (which == 8 || which == 9) {

@@ -14,6 +14,7 @@ import { writeFileSync, mkdirSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { Chess } from 'chess.js';
 import { UciEngine, EngineFailure } from './lib/uci.js';
+import { findLegal, gameOutcome } from './lib/game.js';
 
 // Short openings, each played once with either colour.
 const OPENINGS = [
@@ -49,24 +50,6 @@ function parseArguments(argv) {
 
 function tcText(options) {
   return `${options.baseMs / 1000}+${options.incMs / 1000}`;
-}
-
-// The chess.js move that an engine's move text names, or undefined. Ostrel writes "q" exactly when a
-// pawn reaches the last rank, so for it a promotion without the letter is as wrong as a stray letter.
-function findLegal(chess, text) {
-  const from = text.slice(0, 2);
-  const to = text.slice(2, 4);
-  const promotion = text.slice(4) || undefined;
-  return chess.moves({ verbose: true }).find((m) => m.from === from && m.to === to && m.promotion === promotion);
-}
-
-function gameOutcome(chess) {
-  if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', termination: 'checkmate' };
-  if (chess.isStalemate()) return { result: '1/2-1/2', termination: 'stalemate' };
-  if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', termination: 'insufficient material' };
-  if (chess.isThreefoldRepetition()) return { result: '1/2-1/2', termination: 'threefold repetition' };
-  if (chess.isDrawByFiftyMoves()) return { result: '1/2-1/2', termination: 'fifty-move rule' };
-  return null;
 }
 
 class Match {

@@ -7,14 +7,15 @@ import { goLimits } from './engines.js';
 
 // The chess.js move an engine's text names, or undefined. Ostrel writes "q" exactly when a pawn
 // reaches the last rank, so for it a promotion without the letter is as wrong as a stray letter.
-function findLegal(chess, text) {
+export function findLegal(chess, text) {
   const from = text.slice(0, 2);
   const to = text.slice(2, 4);
   const promotion = text.slice(4) || undefined;
   return chess.moves({ verbose: true }).find((m) => m.from === from && m.to === to && m.promotion === promotion);
 }
 
-function gameOutcome(chess) {
+// The result and termination chess.js sees in a finished game, or null while it goes on.
+export function gameOutcome(chess) {
   if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', termination: 'checkmate' };
   if (chess.isStalemate()) return { result: '1/2-1/2', termination: 'stalemate' };
   if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', termination: 'insufficient material' };

@@ -23,6 +23,10 @@ constexpr int KING_CAPTURE_GAIN = 1 << 20;
 // bonus step.
 constexpr int CAPTURE_FLOOR = PAWN_VALUE * MATERIAL_UNIT - 6;
 
+}  // namespace
+
+// One copy of the table for every processor path, outside the unnamed namespace (as
+// WALK_PRECEDENCE): the paths compute the same cells.
 struct BulkTables {
     SquareSet knight[64];
     SquareSet king[64];                // one step in every direction
@@ -80,7 +84,9 @@ constexpr BulkTables MakeBulkTables() {
     return tables;
 }
 
-constexpr BulkTables BULK = MakeBulkTables();
+inline constexpr BulkTables BULK = MakeBulkTables();
+
+namespace {
 
 // The squares onto which a bonus piece's quiet move gains `cut` or more, by its origin bonus.
 OSTREL_ALWAYS_INLINE inline const SquareSet* QuietStops(int cut) {

@@ -79,9 +79,9 @@ OSTREL_OUT_OF_LINE BulkWalk WalkPieceInBulkCount(int bit, PieceCode mover, int l
     const std::int64_t left = NodeBudget - (NodeCount + 1) - leaves;
     Leaves node{left, EvalScore, alpha, beta, best, 0, epSquare, NO_SQUARE, NO_SQUARE, own, false, false};
     const auto leaf = LeafVisitor<false>(node);
-    bool stops      = WalkOne(bit, mover, node.own, Side, epSquare, NO_SQUARE, leaf);
+    bool stops      = WalkOne<false>(bit, mover, node.own, Side, epSquare, NO_SQUARE, leaf);
     // The board changed under the walk: the rest of the pieces the long way.
-    if (!stops && node.makesEachLeaf) stops = WalkPieces(node.own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
+    if (!stops && node.makesEachLeaf) stops = WalkPieces<false>(node.own, bit + 1, Side, epSquare, NO_SQUARE, leaf);
     return {leaves + static_cast<int>(left - node.left), node.best, node.result, stops, node.makesEachLeaf};
 }
 

@@ -23,7 +23,7 @@ OSTREL_OUT_OF_LINE int DepthTwoPlainWalk(int alpha, int beta, int ply, Square ep
     const std::int64_t left   = budget - (NodeCount + 1);
     Leaves node{left, EvalScore, alpha, beta, INT_MIN, 0, epSquare, castleFrom, castleThrough, own, Castled, false};
     const bool stopped =
-        WalkPieces(node.own, 0, SideToMove, epSquare, Castled ? castleFrom : NO_SQUARE, LeafVisitor<Root>(node));
+        WalkPieces<false>(node.own, 0, SideToMove, epSquare, Castled ? castleFrom : NO_SQUARE, LeafVisitor<Root>(node));
     NodeCount = budget - node.left;
     if (stopped) return node.result;
     if (node.best >= LEGAL_THRESHOLD) return Root ? node.alpha : node.best > alpha ? node.best : alpha;

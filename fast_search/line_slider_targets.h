@@ -15,6 +15,10 @@ constexpr SquareSet FILE_B          = FILE_A << 1;
 constexpr SquareSet FILE_GATHER     = 0x0080402010080400ULL;  // the a-file's ranks 2-7 into bits 58-63
 constexpr SquareSet EVERY_RANK_BYTE = 0x0101010101010101ULL;
 
+}  // namespace
+
+// One copy of the table for every processor path, outside the unnamed namespace (as
+// WALK_PRECEDENCE): the paths compute the same cells.
 struct LineTables {
     std::uint8_t rank[8][64];    // [file][inner files' occupancy]: files reached along a rank
     SquareSet aFile[8][64];      // [rank][gathered index]: a-file squares reached from that rank
@@ -75,7 +79,9 @@ constexpr LineTables MakeLineTables() {
     return tables;
 }
 
-constexpr LineTables LINES = MakeLineTables();
+inline constexpr LineTables LINES = MakeLineTables();
+
+namespace {
 static_assert(LINES.gatherIsOneToOne);
 
 // The squares a slider on `bit` reaches along one diagonal (`mask`, through it), blockers included:

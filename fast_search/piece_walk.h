@@ -36,7 +36,6 @@ OSTREL_ALWAYS_INLINE inline bool WalkPiece(int bit, SquareSet own, PieceCode mov
     // A black pawn's code has ValueCode 2 alone, and goes to WalkPawn.
     const Directions& directions = DIRECTIONS.of[Type][bit];
     if (Type != PAWN_TYPE && (directions.firstTargets & ~own) == 0) return false;
-#pragma GCC unroll 8
     for (int d = 0; d < directions.count; ++d) {
         const int step = directions.step[d];
         Square target  = origin + step;
@@ -95,16 +94,20 @@ OSTREL_ALWAYS_INLINE inline bool WalkPawn(Square origin, PieceCode mover, int si
 }
 
 // The moves of the piece `mover` on `bit`, as WalkMoves produces them, each handed to `visit`.
-// Returns true when `visit` stopped the walk.
-template <class Visit>
+// Returns true when `visit` stopped the walk. `ByValue`: a walk for each piece's ValueCode, for
+// the deep nodes' plain walk, whose children cost more than the code; the depth-2 walks share one
+// for every piece but the pawn, a fifth of the code for a few instructions per move.
+template <bool ByValue, class Visit>
 OSTREL_ALWAYS_INLINE inline bool WalkOne(int bit, PieceCode mover, const SquareSet& pieces, int side, Square epSquare,
                                          Square castleFrom, Visit&& visit) {
-    const Square origin = SquareOfBit(bit);
-    switch (mover & VALUE_MASK) {
-        case PAWN_VALUE:
-            return (mover & MOVED_MASK) == (BLACK | PAWN_VALUE)
-                       ? WalkPawn<true>(origin, mover, side, epSquare, castleFrom, visit)
-                       : WalkPawn<false>(origin, mover, side, epSquare, castleFrom, visit);
+    if ((mover & VALUE_MASK) == PAWN_VALUE) {
+        const Square origin = SquareOfBit(bit);
+        return (mover & MOVED_MASK) == (BLACK | PAWN_VALUE)
+                   ? WalkPawn<true>(origin, mover, side, epSquare, castleFrom, visit)
+                   : WalkPawn<false>(origin, mover, side, epSquare, castleFrom, visit);
+    }
+    if constexpr (ByValue) {
+        switch (mover & VALUE_MASK) {
 #define OSTREL_WALK(VALUE) \
     case VALUE:            \
         return WalkPiece<VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit);
@@ -114,14 +117,16 @@ OSTREL_ALWAYS_INLINE inline bool WalkOne(int bit, PieceCode mover, const SquareS
             OSTREL_WALK(ROOK_VALUE)
             OSTREL_WALK(QUEEN_VALUE)
 #undef OSTREL_WALK
-        default:
-            return WalkPiece<ANY_VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit);
+            default:
+                break;
+        }
     }
+    return WalkPiece<ANY_VALUE>(bit, pieces, mover, side, epSquare, castleFrom, visit);
 }
 
 // WalkMoves over the squares of `pieces` from bit `first` on, the set read again after each
 // piece, as the walk reads the board again at each square.
-template <class Visit>
+template <bool ByValue, class Visit>
 OSTREL_ALWAYS_INLINE inline bool WalkPieces(const SquareSet& pieces, int first, int side, Square epSquare,
                                             Square castleFrom, Visit&& visit) {
     for (SquareSet rest = first < 64 ? pieces & (~SquareSet{0} << first) : 0; rest;) {
@@ -129,7 +134,7 @@ OSTREL_ALWAYS_INLINE inline bool WalkPieces(const SquareSet& pieces, int first, 
         rest                  = pieces & (~SquareSet{0} << bit << 1);
         const PieceCode mover = Board[SquareOfBit(bit)];
         if ((mover & side) == 0) continue;
-        if (WalkOne(bit, mover, pieces, side, epSquare, castleFrom, visit)) return true;
+        if (WalkOne<ByValue>(bit, mover, pieces, side, epSquare, castleFrom, visit)) return true;
     }
     return false;
 }

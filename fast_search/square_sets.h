@@ -70,6 +70,10 @@ constexpr int RAY_UP = 0, RAY_RIGHT = 1, RAY_UP_RIGHT = 2, RAY_UP_LEFT = 3;
 constexpr int RAY_DOWN = 4, RAY_LEFT = 5, RAY_DOWN_LEFT = 6, RAY_DOWN_RIGHT = 7;
 constexpr int RAY_STEP[8] = {16, 1, 17, 15, -16, -1, -17, -15};  // as board steps
 
+}  // namespace
+
+// One copy of the table for every processor path, outside the unnamed namespace (as
+// WALK_PRECEDENCE): the paths compute the same cells.
 struct AttackTables {
     SquareSet knight[64];
     SquareSet king[64];            // one step in every direction, no castling
@@ -103,7 +107,9 @@ constexpr AttackTables MakeAttackTables() {
     return tables;
 }
 
-constexpr AttackTables ATTACKS = MakeAttackTables();
+inline constexpr AttackTables ATTACKS = MakeAttackTables();
+
+namespace {
 
 constexpr SquareSet FILE_A = 0x0101010101010101ULL;
 constexpr SquareSet FILE_H = FILE_A << 7;

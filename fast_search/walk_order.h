@@ -28,8 +28,11 @@ constexpr void ForEachWalkStep(int type, Each&& each) {
     }
 }
 
+}  // namespace
+
 // The steps a piece of one type takes from one square, in the walk's order, without those whose
-// first square is off the board. Black pawns, whose steps are negated, walk by WalkPawn.
+// first square is off the board. Black pawns, whose steps are negated, walk by WalkPawn. One copy
+// of the table for every processor path, outside the unnamed namespace (as WALK_PRECEDENCE).
 struct Directions {
     SquareSet firstTargets;  // the first square of every listed step
     std::int8_t count;
@@ -57,7 +60,9 @@ constexpr DirectionTable MakeDirectionTable() {
     return table;
 }
 
-constexpr DirectionTable DIRECTIONS = MakeDirectionTable();
+inline constexpr DirectionTable DIRECTIONS = MakeDirectionTable();
+
+namespace {
 
 // The ray of each step of a slider or a king, by step + 17 (RAY_STEP's inverse).
 struct StepRays {

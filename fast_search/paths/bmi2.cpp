@@ -30,6 +30,9 @@
 // Switches as trees of compares, not tables of jumps: the piece dispatch's indirect jump waits on
 // a chain of loads, and the compares measured faster (docs/performance.md).
 #pragma GCC optimize("no-jump-tables")
+// One register-allocation region for each whole procedure: split by loops, the depth-3 node's
+// hot code spilled more (docs/performance.md).
+#pragma GCC optimize("ira-region=one")
 #endif
 #define OSTREL_POPCOUNT_PATH
 #define OSTREL_PEXT_PATH

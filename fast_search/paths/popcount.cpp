@@ -24,6 +24,8 @@
 #pragma clang attribute push(__attribute__((target("popcnt"))), apply_to = function)
 #else
 #pragma GCC target("popcnt")
+// One register-allocation region for each whole procedure, as on the BMI2 path.
+#pragma GCC optimize("ira-region=one")
 #endif
 #define OSTREL_POPCOUNT_PATH
 

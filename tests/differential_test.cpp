@@ -84,14 +84,19 @@ TEST_P(DifferentialFixed, BothProgramsAgree) {
 INSTANTIATE_TEST_SUITE_P(Cases, DifferentialFixed, testing::ValuesIn(FixedCases()),
                          [](const testing::TestParamInfo<FixedCase>& info) { return info.param.name; });
 
-// Peak resident memory of the program's own image in KiB, or -1: the kernel's high-water mark, read
-// once the program has written `expectedBytes` and waits for more input. (What getrusage reports for
-// a finished child would include the copy of this test process that it was forked from.)
-long PeakResidentKiB(const char* path, const std::string& input, std::size_t expectedBytes) {
+// The program's resident memory in KiB, -1 where unknown: the kernel's high-water mark (VmHWM)
+// and its anonymous memory (RssAnon: heap, stack, data), read once the program has written
+// `expectedBytes` and waits for more input. (What getrusage reports for a finished child would
+// include the copy of this test process that it was forked from.)
+struct ResidentKiB {
+    long peak;
+    long anonymous;
+};
+ResidentKiB ResidentKiBAfter(const char* path, const std::string& input, std::size_t expectedBytes) {
     char outPath[] = "/tmp/ostrel-rss-XXXXXX";
     const int out  = mkstemp(outPath);
     int toChild[2];
-    if (out < 0 || pipe(toChild) != 0) return -1;
+    if (out < 0 || pipe(toChild) != 0) return {-1, -1};
     const pid_t child = fork();
     if (child == 0) {
         dup2(toChild[0], 0);
@@ -109,7 +114,7 @@ long PeakResidentKiB(const char* path, const std::string& input, std::size_t exp
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    long peak  = -1;
+    ResidentKiB resident{-1, -1};
     int status = 0;
     bool ended = false;
     while (child > 0 && !ended) {
@@ -118,7 +123,10 @@ long PeakResidentKiB(const char* path, const std::string& input, std::size_t exp
         if (static_cast<std::size_t>(written.st_size) >= expectedBytes) {
             FILE* proc = std::fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r");
             char line[256];
-            while (proc && std::fgets(line, sizeof line, proc)) std::sscanf(line, "VmHWM: %ld kB", &peak);
+            while (proc && std::fgets(line, sizeof line, proc)) {
+                std::sscanf(line, "VmHWM: %ld kB", &resident.peak);
+                std::sscanf(line, "RssAnon: %ld kB", &resident.anonymous);
+            }
             if (proc) std::fclose(proc);
             break;
         }
@@ -130,7 +138,7 @@ long PeakResidentKiB(const char* path, const std::string& input, std::size_t exp
     signal(SIGPIPE, oldHandler);
     close(out);
     std::remove(outPath);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? resident : ResidentKiB{-1, -1};
 }
 
 // Every kind of line, over and over: searches, replays, replies and ignored lines.
@@ -153,9 +161,9 @@ std::string ManyLines(int count) {
 }
 
 #ifdef OSTREL_SANITIZED
-constexpr long PEAK_SLACK_KIB = 1024;
+constexpr long MEMORY_SLACK_KIB = 1024;
 #else
-constexpr long PEAK_SLACK_KIB = 256;
+constexpr long MEMORY_SLACK_KIB = 256;
 #endif
 
 TEST(DifferentialMemory, ManyLinesRunInConstantMemory) {
@@ -166,19 +174,22 @@ TEST(DifferentialMemory, ManyLinesRunInConstantMemory) {
     EXPECT_TRUE(longOut.compare(0, common, shortOut, 0, common) == 0) << FirstDifference(shortOut, longOut);
     for (const char* path : {OSTREL_PATH, OSTREL_LEAN_PATH}) {
         SCOPED_TRACE(path);
-        const long shortPeak = PeakResidentKiB(path, shortRun, shortOut.size());
-        const long longPeak  = PeakResidentKiB(path, longRun, longOut.size());
-        ASSERT_GT(shortPeak, 0);
-        ASSERT_GT(longPeak, 0);
-        // The peak of a run wanders by some 150 KiB from run to run (how much of the C library is
-        // paged in), and by more under the sanitizers, whose run-time keeps books of its own (seen:
-        // +260 KiB); there LeakSanitizer judges leaks at exit as well. A leak of three bytes a line
-        // would show beyond the plain slack, of twelve beyond the sanitizers'.
-        EXPECT_LE(longPeak, shortPeak + PEAK_SLACK_KIB)
-            << "peak KiB: " << shortPeak << " at 10,000 lines, " << longPeak << " at 100,000";
+        const ResidentKiB shortRun10k = ResidentKiBAfter(path, shortRun, shortOut.size());
+        const ResidentKiB longRun100k = ResidentKiBAfter(path, longRun, longOut.size());
+        ASSERT_GT(shortRun10k.anonymous, 0);
+        ASSERT_GT(longRun100k.anonymous, 0);
+        // Anonymous memory, not the peak: the peak counts the pages of the program and of the C
+        // library that happen to be mapped, which wandered by 150 to 290 KiB from run to run on a
+        // loaded machine. The sanitizers' run-time keeps books of its own (seen: +260 KiB); there
+        // LeakSanitizer judges leaks at exit as well. A leak of three bytes a line would show
+        // beyond the plain slack, of twelve beyond the sanitizers'.
+        EXPECT_LE(longRun100k.anonymous, shortRun10k.anonymous + MEMORY_SLACK_KIB)
+            << "anonymous KiB: " << shortRun10k.anonymous << " at 10,000 lines, " << longRun100k.anonymous
+            << " at 100,000 (peaks " << shortRun10k.peak << " and " << longRun100k.peak << ")";
         const std::string program = path == std::string(OSTREL_PATH) ? "ostrel" : "ostrel-lean";
-        RecordProperty(program + " peak KiB at 10000 lines", static_cast<int>(shortPeak));
-        RecordProperty(program + " peak KiB at 100000 lines", static_cast<int>(longPeak));
+        RecordProperty(program + " peak KiB at 10000 lines", static_cast<int>(shortRun10k.peak));
+        RecordProperty(program + " peak KiB at 100000 lines", static_cast<int>(longRun100k.peak));
+        RecordProperty(program + " anonymous KiB at 100000 lines", static_cast<int>(longRun100k.anonymous));
     }
 }
 

@@ -17,6 +17,8 @@ int UnderPromotionValue(char letter) {
     return 0;
 }
 
+}  // namespace
+
 // Plays one move word if the side to move has that move. The engine itself only promotes to a
 // queen, but the game may not: a knight, bishop or rook the word names replaces the queen, and
 // the mover's gain shrinks by the material difference, as if the make step had made that piece.
@@ -37,8 +39,6 @@ void PlayMoveWord(const char* word) {
         EvalScore += (QUEEN_VALUE - value) * MATERIAL_UNIT;
     }
 }
-
-}  // namespace
 
 void PositionCommand() {
     ResetToStart();

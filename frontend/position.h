@@ -4,3 +4,5 @@
 
 // Rebuilds the position from "position startpos moves ..." (the first two words are passed over).
 void PositionCommand();
+// Plays one move word ("e2e4", "e7e8n") as the position command does, if the side to move has it.
+void PlayMoveWord(const char* word);

@@ -30,6 +30,7 @@
 
 #include "board/board.h"
 #include "fast_search/fast_search.h"
+#include "frontend/position.h"
 #include "search/legality.h"
 #include "search/search.h"
 #include "search_case.h"
@@ -50,11 +51,12 @@ std::string SquareText(Square square) {
     return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
 }
 
-// Plays the game the bytes choose on this process's board, move by move as the position command
-// plays its words, and returns its position line.
+// Plays the game the bytes choose on this process's board, move by move by the position command's
+// own replay, and returns its position line.
 std::string ChooseGame(const std::uint8_t* moves, std::size_t count) {
     std::memset(Board, 0, sizeof Board);
     ResetToStart();
+    NodeCount        = 0;
     NodeBudget       = INT_MAX;
     std::string line = "position startpos moves";
     std::vector<std::string> legal;
@@ -73,16 +75,7 @@ std::string ChooseGame(const std::uint8_t* moves, std::size_t count) {
         if (legal.empty()) break;
         const std::string& word = legal[moves[ply] % legal.size()];
         line += " " + word;
-        if (word.size() == 5 && word[4] != 'q') {
-            // An under-promotion: the position command's own replay puts that piece there.
-            RunFastCase({line.c_str(), false, 0, 0, 1, -SCORE_BOUND, SCORE_BOUND, 1});
-            continue;
-        }
-        const Square origin = (word[1] - '1') * 16 + (word[0] - 'a');
-        const Square target = (word[3] - '1') * 16 + (word[2] - 'a');
-        NodeCount           = 0;
-        NodeBudget          = INT_MAX;
-        Search(2, -SCORE_BOUND, SCORE_BOUND, 1, LastEpSquare, LastCastleFrom, LastCastleThrough, origin, target);
+        PlayMoveWord(word.c_str());
     }
     return line;
 }

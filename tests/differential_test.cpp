@@ -121,13 +121,7 @@ ResidentKiB ResidentKiBAfter(const char* path, const std::string& input, std::si
         struct stat written {};
         fstat(out, &written);
         if (static_cast<std::size_t>(written.st_size) >= expectedBytes) {
-            FILE* proc = std::fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r");
-            char line[256];
-            while (proc && std::fgets(line, sizeof line, proc)) {
-                std::sscanf(line, "VmHWM: %ld kB", &resident.peak);
-                std::sscanf(line, "RssAnon: %ld kB", &resident.anonymous);
-            }
-            if (proc) std::fclose(proc);
+            ReadMemory(child, resident.peak, resident.anonymous);
             break;
         }
         ended = waitpid(child, &status, WNOHANG) == child;

@@ -24,6 +24,7 @@
 #include "frontend/command_loop.h"
 #include "frontend/word_cursor.h"
 #include "search/root.h"
+#include "support/engine_process.h"
 
 namespace {
 
@@ -81,15 +82,6 @@ char ProcessState(pid_t pid) {
     std::getline(stat, line);
     const std::size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-}
-
-// The program's peak resident memory and its present anonymous memory, in KiB.
-void ReadMemory(pid_t pid, long& peakKiB, long& anonKiB) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, 6, "VmHWM:") == 0) peakKiB = std::atol(line.c_str() + 6);
-        if (line.compare(0, 8, "RssAnon:") == 0) anonKiB = std::atol(line.c_str() + 8);
-    }
 }
 
 std::string Slurp(const std::string& path) {

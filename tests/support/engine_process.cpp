@@ -68,3 +68,11 @@ ProcessResult RunCommand(const std::vector<std::string>& command, const std::str
     for (const std::string& file : {base, inPath, outPath, errPath}) std::remove(file.c_str());
     return result;
 }
+
+void ReadMemory(pid_t pid, long& peakKiB, long& anonKiB) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 6, "VmHWM:") == 0) peakKiB = std::atol(line.c_str() + 6);
+        if (line.compare(0, 8, "RssAnon:") == 0) anonKiB = std::atol(line.c_str() + 8);
+    }
+}

@@ -409,7 +409,6 @@ int main() {
         PrintState("fixture", which);
         if (which == 8 || which == 9) {
             SearchNearBudgets(2, -100);  // beta below the score: every move cuts
-
         } else {
             SearchNearBudgets(which == 4 || which == 7 || which == 16 ? 3
                               : which == 15                           ? 5

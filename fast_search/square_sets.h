@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Square sets: one 64-bit word, bit rank * 8 + file, so that lower bits come first in the walk's
-// order; and the attack tables of knights, kings, pawns and rays. Everything is in an unnamed
-// namespace: each processor path compiles its own copy (paths/).
+// order; and the attack tables of knights, kings, pawns and rays. Everything but the tables is in
+// an unnamed namespace: each processor path compiles its own copy (paths/); the tables, the same
+// on every path, are one copy for all.
 #pragma once
 
 #include <cstdint>

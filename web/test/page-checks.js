@@ -116,6 +116,10 @@ export async function scriptedGames(browser, url, out) {
     await yourMove(page)
 
     for (const [from, to] of [["h2", "h4"], ["h4", "g5"], ["g5", "f6"], ["f6", "e7"]]) {
+        // The scripted reply comes after 30 ms; the board's slide of it takes 120 ms, and a click
+        // in the middle of that slide can be lost (the board library cancels the move input), which
+        // this check is not about.
+        await sleep(200)
         const plies = (await moveList(page)).length
         await clickMove(page, from, to)
         await page.waitForFunction((n) => document.querySelectorAll("#moves .san").length === n, {timeout: WAIT_MS},

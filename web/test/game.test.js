@@ -114,7 +114,11 @@ test("the PGN holds the players, the time control and the result", () => {
 test("the clock charges the mover, adds the increment and switches", async () => {
     const clock = new ChessClock(1000, 500)
     clock.start("w")
-    await new Promise((resolve) => setTimeout(resolve, 60))
+    // At least 60 ms by the clock's own time source: a timer may fire a little before it.
+    const started = performance.now()
+    while (performance.now() - started < 60) {
+        await new Promise((resolve) => setTimeout(resolve, 61 - (performance.now() - started)))
+    }
     clock.press("w")
     assert.ok(clock.remaining("w") <= 1440 && clock.remaining("w") > 1200, String(clock.remaining("w")))
     assert.equal(clock.running, "b")
